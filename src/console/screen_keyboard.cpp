@@ -1,0 +1,110 @@
+#include "console/screen_keyboard.h"
+
+#include <string>
+
+namespace savedit {
+
+namespace {
+
+Console* activeConsole = nullptr;
+bool abortFlag = false;
+
+constexpr int kFrameTop = 1;
+constexpr int kFrameBottom = 21;
+constexpr char kTopLeft = static_cast<char>(201);
+constexpr char kTopRight = static_cast<char>(187);
+constexpr char kBottomLeft = static_cast<char>(200);
+constexpr char kBottomRight = static_cast<char>(188);
+constexpr char kHorizontal = static_cast<char>(205);
+constexpr char kVertical = static_cast<char>(186);
+
+Console& Screen() { return *activeConsole; }
+
+}  // namespace
+
+void UseConsole(Console& console) { activeConsole = &console; }
+
+void ClearScreen() { Screen().ClearScreen(); }
+
+void SetTextColours(ColourPair colours) {
+  Screen().SetTextColours(colours.foreground, colours.background);
+}
+
+KeyText PollKey() { return Screen().PollKey(); }
+
+void PrintAt(int row, int column, std::string_view text) {
+  Screen().SetCursor(row, column);
+  if (!text.empty()) Screen().WriteText(text);
+}
+
+void PrintHighlighted(int row, int column, std::string_view text) {
+  SetTextColours(HighlightColours);
+  PrintAt(row, column, text);
+  SetTextColours(NormalColours);
+}
+
+void ClearPromptLines() {
+  const std::string blanks(kScreenColumns, ' ');
+  for (int row = kPromptRow; row <= kScreenRows; ++row) PrintAt(row, 1, blanks);
+}
+
+void ClearFrameInterior() {
+  const std::string blanks(kScreenColumns - 2, ' ');
+  for (int row = kFrameTop + 1; row < kFrameBottom; ++row) PrintAt(row, 2, blanks);
+  ClearPromptLines();
+}
+
+void DrawScreenFrame() {
+  ClearScreen();
+  SetTextColours(NormalColours);
+  const std::string edge(kScreenColumns - 2, kHorizontal);
+  PrintAt(kFrameTop, 1, std::string(1, kTopLeft));
+  PrintAt(kFrameTop, 2, edge);
+  PrintAt(kFrameTop, kScreenColumns, std::string(1, kTopRight));
+  for (int row = kFrameTop + 1; row < kFrameBottom; ++row) {
+    PrintAt(row, 1, std::string(1, kVertical));
+    PrintAt(row, kScreenColumns, std::string(1, kVertical));
+  }
+  PrintAt(kFrameBottom, 1, std::string(1, kBottomLeft));
+  PrintAt(kFrameBottom, kScreenColumns, std::string(1, kBottomRight));
+  PrintAt(kFrameBottom, 2, edge);
+  ClearFrameInterior();
+  SetTextColours(NormalColours);
+}
+
+KeyText NextKey() {
+  KeyText key;
+  while (key.empty()) key = PollKey();
+  return key;
+}
+
+KeyText WaitKey() {
+  abortFlag = false;
+  KeyText key = NextKey();
+  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+  return key;
+}
+
+KeyText WaitForEitherKey(std::string_view first, std::string_view second) {
+  for (;;) {
+    KeyText key = WaitKey();
+    if (key == first || key == second) return key;
+  }
+}
+
+void PressAnyKey(int row, int column) {
+  PrintAt(row, column, "Press any key to continue");
+  WaitKey();
+}
+
+void ShowMessage(std::string_view message) {
+  ClearPromptLines();
+  PrintAt(kPromptRow, 1, message);
+  PressAnyKey(kPromptRow + 1, 1);
+}
+
+bool AbortFlag() { return abortFlag; }
+
+void SetAbortFlag(bool set) { abortFlag = set; }
+
+}  // namespace savedit

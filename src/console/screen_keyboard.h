@@ -1,0 +1,59 @@
+// The screen layout every screen shares, and the ways of reading keys.
+//
+// Rows 1 to 21 hold a double-line frame (code page 437 codes 201, 205, 187,
+// 186, 200, 188) around an interior of rows 2 to 20 and columns 2 to 79. Rows
+// 22 to 25 are the prompt area for help lines, questions and messages; a
+// message stands at column 1 of row 22 and "Press any key to continue" on the
+// row below it.
+//
+// Text is drawn in NormalColours (7 on 0); PrintHighlighted draws in
+// HighlightColours (11 on 0) and goes back to NormalColours.
+//
+// AbortFlag tells a caller that the user left the last screen or field with
+// ESC. WaitKey clears it on every call, so a caller tests it right after the
+// call that may have set it.
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+
+namespace savedit {
+
+struct ColourPair {
+  int foreground;
+  int background;
+};
+inline constexpr ColourPair NormalColours{7, 0};
+inline constexpr ColourPair HighlightColours{11, 0};
+
+inline constexpr int kPromptRow = 22;
+
+// Every primitive below draws on this console; main and the tests set it.
+void UseConsole(Console& console);
+
+void ClearScreen();
+void SetTextColours(ColourPair colours);
+KeyText PollKey();
+
+void PrintAt(int row, int column, std::string_view text);
+void PrintHighlighted(int row, int column, std::string_view text);
+void ClearPromptLines();
+void ClearFrameInterior();
+void DrawScreenFrame();
+
+// Polls until a key arrives; no folding, the AbortFlag untouched.
+KeyText NextKey();
+// Clears the AbortFlag, waits for a key and folds "a".."z" to "A".."Z".
+KeyText WaitKey();
+// Waits until the key is first or second (after folding) and returns it.
+KeyText WaitForEitherKey(std::string_view first, std::string_view second);
+void PressAnyKey(int row, int column);
+// The convention for a message that ends an operation: the prompt area cleared,
+// the message at row 22, column 1, and the pause below it.
+void ShowMessage(std::string_view message);
+
+bool AbortFlag();
+void SetAbortFlag(bool set);
+
+}  // namespace savedit

@@ -1,0 +1,7 @@
+#include "editors/city_editor.h"
+
+namespace savedit {
+
+void EditCities() {}
+
+}  // namespace savedit

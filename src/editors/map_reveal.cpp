@@ -1,0 +1,7 @@
+#include "editors/map_reveal.h"
+
+namespace savedit {
+
+void MapReveal() {}
+
+}  // namespace savedit

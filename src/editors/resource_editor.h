@@ -1,0 +1,32 @@
+// The player's resources (Ale, Fame, Gold, Crystals): four little-endian words
+// 12 bytes apart, before the player's name in the LS_PLR chunk.
+//
+// The name, the NameAnchor, is the first run of two or more name characters
+// (letters, "_", "-", "'" and the blank) behind the LS_PLR tag, confirmed by a
+// four-byte signature (0 at A - 280 and A - 276, 1 at A + 35 and A + 39) or by
+// the user. The spell editor anchors on the same name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "savefile/save_file.h"
+
+namespace savedit {
+
+struct NameRun {
+  std::string text;
+  FilePos start = 0;
+  bool closed = false;  // a non-name byte ended it inside the range
+};
+
+NameRun NameScan(FilePos start);
+bool SignatureTest(FilePos anchor);
+// The three-scan search, asking the user about the names the signature does
+// not confirm; firstMethodMessage is the screen's own "Cannot find ... by first
+// method." text. 0 when no name was accepted (the user has been told).
+FilePos FindNameAnchor(std::string_view firstMethodMessage);
+
+void EditResources();
+
+}  // namespace savedit

@@ -1,0 +1,7 @@
+#include "editors/spell_editor.h"
+
+namespace savedit {
+
+void EditSpells() {}
+
+}  // namespace savedit

@@ -1,0 +1,60 @@
+// The structure check of a save file and the SaveLayout it yields: the only
+// map of the file the editors have.
+//
+// Four chunk tags mark the regions the editors work in, each found by a plain
+// forward search: "LS_SPR" from position 20, "LS_USE" from 196645, "LS_PLR"
+// from LS_USE and "LS_REG" from LS_PLR. While LS_USE is searched, two kinds of
+// fixed-form records are harvested (p is the record's marker byte):
+//   city record      252 at p, 4 at p + 764, the faith code 0..7 at p + 48;
+//   building record  68 ("D") at p, 0 at p + 1, 2 at p - 7, its faith code at
+//                    p + 12, its level at p + 20; records taken lie at least
+//                    111 positions apart.
+// Eight city records and 32 building records are taken at most, the building
+// records in eight groups of four, one group a faith: Thieves Gulid, Mage
+// Tower, the remaining record, Barracks. A record whose faith code is 8 or more
+// is not taken. A position not found is 0.
+//
+// A file whose tags are all found passes, even when the harvest is incomplete;
+// CityRecordsComplete tells whether every faith has its city and buildings.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "savefile/save_file.h"
+
+namespace savedit {
+
+inline constexpr int kFaiths = 8;
+inline constexpr int kBuildingsPerFaith = 4;
+
+struct SaveLayout {
+  FilePos LsSprPos = 0;
+  FilePos LsUsePos = 0;
+  FilePos LsPlrPos = 0;
+  FilePos LsRegPos = 0;
+  std::array<FilePos, kFaiths> cityRecord{};
+  std::array<std::array<FilePos, kBuildingsPerFaith>, kFaiths> buildingLevel{};
+  std::array<std::array<FilePos, kBuildingsPerFaith - 1>, kFaiths> buildingTraining{};
+  // How many city records and building groups claimed each faith.
+  std::array<int, kFaiths> cityClaims{};
+  std::array<int, kFaiths> buildingGroupClaims{};
+};
+
+// Scans the open file; on failure it has shown its message and waited for a key.
+bool StructureScan();
+// The forward search of one tag from start, with its progress text on row 24.
+FilePos FindTag(std::string_view tag, FilePos start);
+
+const SaveLayout& Layout();
+// Forgets every position, as when no file is open.
+void ResetLayout();
+
+// Faith f = 1..8, building b = 1..4 (levels) or 1..3 (training); 0 outside.
+FilePos CityRecordPos(int f);
+FilePos BuildingLevelPos(int f, int b);
+FilePos BuildingTrainingPos(int f, int b);
+// Every faith has exactly one city record and one group of building records.
+bool CityRecordsComplete();
+
+}  // namespace savedit

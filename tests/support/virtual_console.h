@@ -1,0 +1,84 @@
+// An 80x25 grid of cells with a script of keys, standing in for the terminal.
+//
+// PollKey hands out the script one key at a time. When the script is used up
+// while the program still waits for a key, PollKey throws ScriptExhausted so
+// that the test ends at once instead of hanging; RunScreen turns that into a
+// test failure that shows the screen where the program waited.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace savedit::test {
+
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Cell {
+  unsigned char glyph = ' ';
+  int foreground = 7;
+  int background = 0;
+};
+
+class VirtualConsole : public Console {
+ public:
+  VirtualConsole();
+  explicit VirtualConsole(std::vector<KeyText> script);
+
+  void ClearScreen() override;
+  void SetTextColours(int foreground, int background) override;
+  void SetCursor(int row, int column) override;
+  void WriteText(std::string_view text) override;
+  KeyText PollKey() override;
+
+  void AddKeys(const std::vector<KeyText>& keys);
+  bool ScriptUsedUp() const { return nextKey_ == script_.size(); }
+  std::size_t KeysLeft() const { return script_.size() - nextKey_; }
+
+  // A whole row of 80 glyphs, and a stretch of one row from a column.
+  std::string Row(int row) const;
+  std::string TextAt(int row, int column, int length) const;
+  const Cell& At(int row, int column) const;
+  bool IsHighlighted(int row, int column) const { return At(row, column).foreground == 11; }
+  std::string Dump() const;  // all 25 rows, for failure messages
+  int ClearCount() const { return clears_; }
+
+ private:
+  std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};
+  std::vector<KeyText> script_;
+  std::size_t nextKey_ = 0;
+  int row_ = 1;
+  int column_ = 1;
+  int foreground_ = 7;
+  int background_ = 0;
+  int clears_ = 0;
+};
+
+// Key scripts read better with names.
+KeyText Up();
+KeyText Down();
+KeyText Left();
+KeyText Right();
+KeyText PageUp();
+KeyText PageDown();
+KeyText Enter();
+KeyText Esc();
+KeyText Backspace();
+KeyText Key(char c);
+// Each character of text as one key.
+std::vector<KeyText> Typed(std::string_view text);
+// Concatenates scripts: Keys({Down(), Enter()}, Typed("Y")).
+std::vector<KeyText> Keys(std::initializer_list<std::vector<KeyText>> parts);
+
+// Puts a console with the script in place, runs the screen and reports,
+// as a test failure, a script that ran out while the program waited.
+// Returns true when the screen returned on its own.
+bool RunScreen(VirtualConsole& console, const std::function<void()>& screen);
+
+}  // namespace savedit::test
