@@ -5,6 +5,7 @@
 // terminal as a control.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,15 @@ int UnicodeToCp437(char32_t codePoint);
 // For names from the file system: each valid UTF-8 sequence becomes its code
 // page 437 byte ("?" when there is none); any other byte stands as it is.
 std::string Utf8ToCp437(std::string_view text);
+
+// The character that the UTF-8 sequence at the front of text encodes. length
+// is 0 when the front is no valid sequence; truncated then tells that it is a
+// valid beginning which text cuts short.
+struct Utf8Character {
+  char32_t codePoint = 0;
+  std::size_t length = 0;
+  bool truncated = false;
+};
+Utf8Character DecodeUtf8(std::string_view text);
 
 }  // namespace savedit

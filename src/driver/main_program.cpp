@@ -1,0 +1,185 @@
+#include "driver/main_program.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "catalogs/name_catalogs.h"
+#include "console/cp437.h"
+#include "console/screen_keyboard.h"
+#include "driver/save_chooser.h"
+#include "editors/artifact_editor.h"
+#include "editors/character_lookup.h"
+#include "editors/city_editor.h"
+#include "editors/map_reveal.h"
+#include "editors/resource_editor.h"
+#include "editors/spell_editor.h"
+#include "editors/unit_editor.h"
+#include "savefile/save_file.h"
+#include "savefile/structure_scan.h"
+
+namespace savedit {
+
+namespace {
+
+enum class Step { kListing, kChoosing, kMenu, kLeaving };
+
+constexpr int kMenuEntries = 8;
+constexpr int kEditNewFile = 7;
+constexpr int kExit = 8;
+constexpr int kMenuColumn = 30;
+constexpr int kFirstMenuRow = 5;
+constexpr std::array<std::string_view, kMenuEntries> kMenuText{
+    "Show Map",       "Edit Cities", "Edit Resources", "Edit Unit",
+    "Edit Artifacts", "Edit Spells", "Edit New File",  "Exit"};
+
+Step Listing(int& menuSelection);
+Step Choosing(int& menuSelection);
+Step MainMenu(int& menuSelection);
+
+}  // namespace
+
+void MainProgram() {
+  SetTextColours(NormalColours);
+  int menuSelection = 1;
+  Step step = Step::kListing;
+  while (step != Step::kLeaving) {
+    switch (step) {
+      case Step::kListing:
+        step = Listing(menuSelection);
+        break;
+      case Step::kChoosing:
+        step = Choosing(menuSelection);
+        break;
+      case Step::kMenu:
+        step = MainMenu(menuSelection);
+        break;
+      case Step::kLeaving:
+        break;
+    }
+  }
+  ClearScreen();
+  CloseSaveFile();
+  ResetLayout();
+}
+
+namespace {
+
+Step Listing(int& menuSelection) {
+  DrawScreenFrame();
+  BuildCatalogs();
+  if (ListSaveFiles() == 0) {
+    menuSelection = 1;
+    return Step::kMenu;
+  }
+  SortFileNames();
+  return Step::kChoosing;
+}
+
+// Choosing and checking: the file picked in the chooser is opened and must pass
+// the structure check before the menu opens on it.
+Step Choosing(int& menuSelection) {
+  CloseSaveFile();
+  ResetLayout();
+  const std::string name = FileChooser();
+  if (AbortFlag()) return Step::kLeaving;
+  if (!OpenSaveFile(FileListDirectory() + name)) return Step::kChoosing;
+  if (!StructureScan()) return Step::kChoosing;
+  menuSelection = 1;
+  return Step::kMenu;
+}
+
+void EditUnitEntry() {
+  LookUpCharacter();
+  if (CurrentCharacter() == 0) {
+    ShowMessage("Could not find character.");
+    return;
+  }
+  CheckCharacter();
+  if (!AbortFlag()) return;  // not a valid character: it has said so
+  EditUnit();
+  if (AbortFlag()) return;
+  WriteBackUnit();
+}
+
+void EditArtifactsEntry() {
+  LookUpCharacter();
+  if (CurrentCharacter() == 0) {
+    ShowMessage("Could not find character.");
+    return;
+  }
+  EditArtifacts();
+}
+
+void RunEditor(int entry) {
+  switch (entry) {
+    case 1:
+      MapReveal();
+      break;
+    case 2:
+      EditCities();
+      break;
+    case 3:
+      EditResources();
+      break;
+    case 4:
+      EditUnitEntry();
+      break;
+    case 5:
+      EditArtifactsEntry();
+      break;
+    case 6:
+      EditSpells();
+      break;
+  }
+}
+
+Step Dispatch(int entry) {
+  if (entry == kEditNewFile) return Step::kListing;
+  if (entry == kExit) return Step::kLeaving;
+  if (!SaveFileIsOpen()) {
+    ShowMessage("No save file is open.");
+    return Step::kMenu;
+  }
+  // Each editor starts from what is in the file now; a failed read has been told.
+  if (RefreshSaveCopy()) RunEditor(entry);
+  return Step::kMenu;
+}
+
+void DrawMenuScreen() {
+  DrawScreenFrame();
+  // Only an open file is named: at the first listing nothing has been opened.
+  const std::string path = SaveFileIsOpen() ? Utf8ToCp437(SavePath()) : std::string();
+  const std::string title = "Editing " + path;
+  PrintAt(2, 2, title.substr(0, kScreenColumns - 2));
+  PrintAt(kPromptRow, 1, "Use up or down arrow to make selection and press <enter>.");
+}
+
+int AfterArrow(int menuSelection, int scanCode) {
+  if (scanCode == kScanDown) return menuSelection % kMenuEntries + 1;
+  if (scanCode == kScanUp) return menuSelection == 1 ? kMenuEntries : menuSelection - 1;
+  return menuSelection;
+}
+
+Step MainMenu(int& menuSelection) {
+  DrawMenuScreen();
+  for (;;) {
+    for (int entry = 1; entry <= kMenuEntries; ++entry) {
+      PrintAt(entry + kFirstMenuRow - 1, kMenuColumn, kMenuText[entry - 1]);
+    }
+    PrintHighlighted(menuSelection + kFirstMenuRow - 1, kMenuColumn, kMenuText[menuSelection - 1]);
+    const KeyText key = NextKey();
+    if (IsExtended(key)) {
+      menuSelection = AfterArrow(menuSelection, ScanCode(key));
+      continue;
+    }
+    // With no list to choose from (the first listing found nothing), ESC lists again.
+    if (key[0] == kEscape) return FileList().empty() ? Step::kListing : Step::kChoosing;
+    if (key[0] != kEnter) return Step::kLeaving;
+    return Dispatch(menuSelection);
+  }
+}
+
+}  // namespace
+
+}  // namespace savedit

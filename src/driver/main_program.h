@@ -1,4 +1,16 @@
 // The whole run: listing, choosing, checking, the main menu and its editors.
+//
+//   listing -> choosing -> checking -> main menu <-> an editor
+//
+// ESC in the menu and a failed check go back to choosing, "Edit New File" to
+// listing; a listing that finds nothing goes to the menu with whatever file
+// was open before. The run ends on ESC in the chooser, on "Exit", or on any
+// ordinary key other than Enter and ESC in the menu; the screen is cleared and
+// the file closed.
+//
+// Before every editor the copy of the file is read again, so each editor
+// starts from what is in the file. With no file open (the first listing found
+// nothing) the editors are not started: the menu says so.
 #pragma once
 
 namespace savedit {

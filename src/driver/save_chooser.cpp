@@ -1,0 +1,219 @@
+#include "driver/save_chooser.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <memory>
+
+#include "console/cp437.h"
+#include "console/screen_keyboard.h"
+
+namespace savedit {
+
+namespace {
+
+constexpr int kColumnEntries = 18;
+constexpr int kLeftColumn = 5;
+constexpr int kRightColumn = 46;
+// A left name stops one blank before the right column; a right name before the frame.
+constexpr int kLeftColumnWidth = kRightColumn - kLeftColumn - 1;
+constexpr int kRightColumnWidth = kScreenColumns - kRightColumn;
+
+std::string saveDirectory;
+std::string fileListDirectory;
+std::vector<std::string> fileList;
+
+std::string CurrentDirectory();
+std::string FindSaveDirectory(const std::string& current);
+std::vector<std::string> RegularFilesIn(const std::string& directory);
+bool ComesAfter(const std::string& left, const std::string& right);
+void PrintEntry(int entry, bool highlighted);
+int AfterArrow(int selected, int scanCode, int count);
+
+}  // namespace
+
+int ListSaveFiles() {
+  PrintAt(kPromptRow, 5, "Searching for files.");
+  saveDirectory = FindSaveDirectory(CurrentDirectory());
+  std::vector<std::string> found = RegularFilesIn(saveDirectory);
+  if (found.empty()) {
+    PrintAt(kPromptRow, 5, Utf8ToCp437("I could find no files in " + saveDirectory));
+    PressAnyKey(kPromptRow + 1, 5);
+    return 0;
+  }
+  fileList = std::move(found);
+  fileListDirectory = saveDirectory;
+  return static_cast<int>(fileList.size());
+}
+
+void SortFileNames() {
+  const std::size_t count = fileList.size();
+  for (std::size_t i = 1; i < count; ++i) {
+    for (std::size_t j = 0; j < count - i; ++j) {
+      if (ComesAfter(fileList[j], fileList[j + 1])) std::swap(fileList[j], fileList[j + 1]);
+    }
+  }
+}
+
+std::string FileChooser() {
+  SetAbortFlag(false);
+  DrawScreenFrame();
+  PrintAt(kPromptRow, 1, "Use up, down, right, or left arrows to hilite file.");
+  PrintAt(kPromptRow + 1, 1, "Press <Enter> to select or <ESC> to exit.");
+  const int count = static_cast<int>(fileList.size());
+  if (count == 0) {
+    SetAbortFlag(true);
+    return {};
+  }
+  for (int entry = 1; entry <= count; ++entry) PrintEntry(entry, false);
+  int selected = 1;
+  int previous = 1;
+  for (;;) {
+    PrintEntry(previous, false);
+    PrintEntry(selected, true);
+    const KeyText key = NextKey();
+    previous = selected;
+    if (IsExtended(key)) {
+      selected = AfterArrow(selected, ScanCode(key), count);
+      continue;
+    }
+    if (key[0] == kEnter) return fileList[static_cast<std::size_t>(selected) - 1];
+    if (key[0] == kEscape) {
+      SetAbortFlag(true);
+      return {};
+    }
+  }
+}
+
+const std::string& SaveDirectory() {
+  return saveDirectory;
+}
+
+const std::vector<std::string>& FileList() {
+  return fileList;
+}
+
+const std::string& FileListDirectory() {
+  return fileListDirectory;
+}
+
+void ForgetSaveFiles() {
+  saveDirectory.clear();
+  fileListDirectory.clear();
+  fileList.clear();
+}
+
+namespace {
+
+std::string CurrentDirectory() {
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.c_str();
+    if (errno != ERANGE) return ".";  // a removed directory still lists as "."
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool SameIgnoringCase(std::string_view left, std::string_view right) {
+  return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) ==
+           std::toupper(static_cast<unsigned char>(b));
+  });
+}
+
+struct DirectoryCloser {
+  void operator()(DIR* directory) const { closedir(directory); }
+};
+using Directory = std::unique_ptr<DIR, DirectoryCloser>;
+
+// The names in a directory that pass the test, in the order the directory
+// gives them, at most limit of them.
+template <typename Test>
+std::vector<std::string> NamesIn(const std::string& path, std::size_t limit, Test passes) {
+  std::vector<std::string> names;
+  Directory directory(opendir(path.c_str()));
+  if (!directory) return names;
+  while (names.size() < limit) {
+    const dirent* entry = readdir(directory.get());
+    if (entry == nullptr) break;
+    const std::string name = entry->d_name;
+    if (name.empty() || name.front() == '.') continue;
+    if (passes(dirfd(directory.get()), name)) names.push_back(name);
+  }
+  return names;
+}
+
+// The status of a name in a directory, following a symbolic link to what it
+// names; false when there is none.
+bool StatusOf(int directory, const std::string& name, struct stat& status) {
+  return fstatat(directory, name.c_str(), &status, 0) == 0;
+}
+
+std::string FindSaveDirectory(const std::string& current) {
+  const std::string parent = current.ends_with('/') ? current : current + "/";
+  std::string name = "SAVEGAME";
+  if (!IsDirectory(parent + name)) {
+    const std::vector<std::string> likeIt = NamesIn(parent, 2, [](int dir, const std::string& n) {
+      struct stat status {};
+      return SameIgnoringCase(n, "SAVEGAME") && StatusOf(dir, n, status) && S_ISDIR(status.st_mode);
+    });
+    if (likeIt.size() == 1) name = likeIt.front();
+  }
+  return parent + name + "/";
+}
+
+std::vector<std::string> RegularFilesIn(const std::string& directory) {
+  return NamesIn(directory, kMostFiles, [](int dir, const std::string& name) {
+    struct stat status {};
+    return StatusOf(dir, name, status) && S_ISREG(status.st_mode);
+  });
+}
+
+bool ComesAfter(const std::string& left, const std::string& right) {
+  return std::lexicographical_compare(
+      right.begin(), right.end(), left.begin(), left.end(),
+      [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+}
+
+void PrintEntry(int entry, bool highlighted) {
+  const bool left = entry <= kColumnEntries;
+  const int row = left ? entry + 1 : entry - kColumnEntries + 1;
+  const int column = left ? kLeftColumn : kRightColumn;
+  const std::size_t width = left ? kLeftColumnWidth : kRightColumnWidth;
+  const std::string shown =
+      Utf8ToCp437(fileList[static_cast<std::size_t>(entry) - 1]).substr(0, width);
+  if (highlighted) {
+    PrintHighlighted(row, column, shown);
+  } else {
+    PrintAt(row, column, shown);
+  }
+}
+
+// Up and Down wrap round the list; Right and Left jump a column and stop at its ends.
+int AfterArrow(int selected, int scanCode, int count) {
+  switch (scanCode) {
+    case kScanUp:
+      return selected > 1 ? selected - 1 : count;
+    case kScanDown:
+      return selected < count ? selected + 1 : 1;
+    case kScanRight:
+      return std::min(selected + kColumnEntries, count);
+    case kScanLeft:
+      return std::max(selected - kColumnEntries, 1);
+    default:
+      return selected;
+  }
+}
+
+}  // namespace
+
+}  // namespace savedit

@@ -1,9 +1,15 @@
 // The save files of the SAVEGAME directory under the current directory, and
 // the two-column grid in which the user picks one.
 //
-// At most 36 regular files are listed (no directories, FIFOs or hidden files).
-// Where no SAVEGAME exists but exactly one subdirectory is named so in another
-// case, that one is used.
+// The SaveDirectory is the current directory followed by "/SAVEGAME/". Where
+// no directory SAVEGAME exists but exactly one subdirectory is named so in
+// another case ("SaveGame", "savegame"), that one is used.
+//
+// At most 36 regular files are listed, the first the directory reports: no
+// directories, FIFOs, devices or hidden files (names starting with "."). The
+// grid holds entries 1 to 18 on rows 2 to 19 at column 5 and entries 19 to 36
+// on the same rows at column 46; names are drawn as code page 437 glyphs and
+// cut to their column, so no name breaks the frame or its neighbour.
 #pragma once
 
 #include <string>
@@ -16,11 +22,20 @@ inline constexpr int kMostFiles = 36;
 // Forms the SaveDirectory, fills the FileList and returns its count; with no
 // file found it has told the user and the FileList keeps what it held.
 int ListSaveFiles();
+// Ascending by unsigned byte codes, the shorter first where one name begins
+// the other.
 void SortFileNames();
-// The chosen name, or the empty text and the AbortFlag set on ESC.
+// The chosen name, or the empty text and the AbortFlag set on ESC. Called with
+// a FileList of at least one name; with none it leaves as on ESC.
 std::string FileChooser();
 
 const std::string& SaveDirectory();
 const std::vector<std::string>& FileList();
+// The directory the FileList was read from, where its names are opened; a
+// later listing that found nothing leaves it as it was, like the list.
+const std::string& FileListDirectory();
+
+// Forgets the SaveDirectory and the FileList, as at start-up.
+void ForgetSaveFiles();
 
 }  // namespace savedit

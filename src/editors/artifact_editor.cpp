@@ -1,10 +1,180 @@
 #include "editors/artifact_editor.h"
 
+#include <string>
+#include <vector>
+
+#include "catalogs/name_catalogs.h"
+#include "console/screen_keyboard.h"
+#include "console/value_fields.h"
+#include "editors/character_lookup.h"
+
 namespace savedit {
 
-void EditArtifacts() {}
-int ChooseArtifact() { return 1; }
-ArtifactSearch FindArtifact(FilePos, int) { return {}; }
-void ArtifactScreen(FilePos, int) {}
+namespace {
+
+constexpr int kArtifactByteBase = 160;
+constexpr int kMarkedEntry = 128;
+constexpr FilePos kWindow = 2000;
+constexpr int kCellsPerPage = 24;
+constexpr int kRowsPerColumn = 12;
+constexpr int kFirstGridRow = 6;
+constexpr int kLeftGridColumn = 5;
+constexpr int kRightGridColumn = 45;
+constexpr int kMessageRow = 21;
+
+enum class GridKey { kMoved, kChosen, kEscape };
+
+int PageOf(int k) {
+  return (k - 1) / kCellsPerPage + 1;
+}
+
+int ScreenRowOf(int k) {
+  return kFirstGridRow + (k - 1) % kRowsPerColumn;
+}
+
+int ScreenColumnOf(int k) {
+  return (k - 1) % kCellsPerPage < kRowsPerColumn ? kLeftGridColumn : kRightGridColumn;
+}
+
+std::string Cell(int k) {
+  std::string cell = ArtifactName(k);
+  cell.resize(kArtifactNameWidth, ' ');
+  return cell;
+}
+
+// Every cell of k's page in normal colours, then k's name highlighted: the new
+// page overwrites the old one and the old highlight with it.
+void DrawArtifactPage(int k) {
+  const int first = kCellsPerPage * (PageOf(k) - 1);
+  for (int r = 1; r <= kRowsPerColumn; ++r) {
+    PrintAt(kFirstGridRow + r - 1, kLeftGridColumn, Cell(first + r));
+    PrintAt(kFirstGridRow + r - 1, kRightGridColumn, Cell(first + kRowsPerColumn + r));
+  }
+  PrintHighlighted(ScreenRowOf(k), ScreenColumnOf(k), ArtifactName(k));
+}
+
+// Waits for an arrow, Enter or ESC; the arrows move k around the 95 entries.
+GridKey WaitForGridKey(int& k) {
+  for (;;) {
+    const KeyText key = NextKey();
+    if (IsOrdinary(key, kEnter)) return GridKey::kChosen;
+    if (IsOrdinary(key, kEscape)) return GridKey::kEscape;
+    switch (ScanCode(key)) {
+      case kScanUp:
+        k = k > 1 ? k - 1 : kArtifacts;
+        return GridKey::kMoved;
+      case kScanDown:
+        k = k < kArtifacts ? k + 1 : 1;
+        return GridKey::kMoved;
+      case kScanLeft:
+        k = k > kRowsPerColumn ? k - kRowsPerColumn : k - kRowsPerColumn + kArtifacts;
+        return GridKey::kMoved;
+      case kScanRight:
+        k = k + kRowsPerColumn <= kArtifacts ? k + kRowsPerColumn : k + kRowsPerColumn - kArtifacts;
+        return GridKey::kMoved;
+      default:
+        break;
+    }
+  }
+}
+
+void PrintActiveTexts() {
+  PrintAt(2, 3, "Active File " + SavePath());
+  PrintAt(3, 3, "Active Character " + CharacterName());
+}
+
+int ArtifactByte(int k) {
+  return ArtifactCode(k) + kArtifactByteBase;
+}
+
+bool IsUnmarkedEntry(FilePos p) {
+  const int byteAt8 = ReadByteAt(p + 8);
+  if (byteAt8 == 0 || byteAt8 == 255) return false;
+  for (FilePos q = p + 1; q <= p + 14; ++q) {
+    if (q != p + 8 && ReadByteAt(q) != 0) return false;
+  }
+  return true;
+}
+
+void TellAndPause(const char* message) {
+  ClearPromptLines();
+  PrintAt(kMessageRow, 1, message);
+  PressAnyKey(kMessageRow + 1, 1);
+}
+
+}  // namespace
+
+void EditArtifacts() {
+  const int chosen = ChooseArtifact();
+  if (AbortFlag()) {
+    SetAbortFlag(false);
+    return;
+  }
+  const ArtifactSearch found = FindArtifact(CurrentCharacter(), chosen);
+  if (found.hits == 1) {
+    ArtifactScreen(found.firstPosition, chosen);
+  } else if (found.hits > 1) {
+    TellAndPause("Cannot resolve location.");
+  } else {
+    TellAndPause("Cannot find artifact.");
+  }
+}
+
+int ChooseArtifact() {
+  DrawScreenFrame();
+  int k = 1;
+  GridKey key = GridKey::kMoved;
+  while (key == GridKey::kMoved) {
+    PrintActiveTexts();
+    PrintAt(22, 1, "Use arrow keys to hilite choice.");
+    PrintAt(23, 1, "Press <Enter> to select or <ESC> to exit.");
+    DrawArtifactPage(k);
+    key = WaitForGridKey(k);
+  }
+  if (key == GridKey::kEscape) SetAbortFlag(true);
+  return k;
+}
+
+// A marked entry settles the search at once; unmarked ones are counted, and
+// only a single one is trusted.
+ArtifactSearch FindArtifact(FilePos character, int chosenArtifact) {
+  ArtifactSearch result;
+  if (ArtifactCode(chosenArtifact) < 1) return result;
+  const int wanted = ArtifactByte(chosenArtifact);
+  for (FilePos p = character; p < character + kWindow; ++p) {
+    if (ReadByteAt(p) != wanted) continue;
+    if (ReadByteAt(p + 18) == kMarkedEntry) return {1, p};
+    if (!IsUnmarkedEntry(p)) continue;
+    if (++result.hits == 1) result.firstPosition = p;
+  }
+  return result;
+}
+
+void ArtifactScreen(FilePos artifactPosition, int chosenArtifact) {
+  SetAbortFlag(false);
+  DrawScreenFrame();
+  int k = chosenArtifact;
+  GridKey key = GridKey::kMoved;
+  while (key == GridKey::kMoved) {
+    PrintActiveTexts();
+    PrintAt(4, 3, "Offset " + NumberText(artifactPosition));
+    PrintAt(19, 3, "* Greater Artifacts");
+    PrintAt(22, 1, ArtifactName(chosenArtifact) + " found!");
+    PrintAt(23, 1, "Use arrow keys to hilite choice.");
+    PrintAt(24, 1, "Press <Enter> to change or <ESC> to exit.");
+    DrawArtifactPage(k);
+    key = WaitForGridKey(k);
+  }
+  if (key == GridKey::kEscape) {
+    SetAbortFlag(true);
+    return;
+  }
+  ClearPromptLines();
+  PrintAt(22, 1, "Do you want to save the change? (Y/N)");
+  if (WaitForEitherKey("Y", "N") == "N") return;
+  std::vector<ByteWrite> writes;
+  AddByte(writes, artifactPosition, ArtifactByte(k));
+  WriteConfirmed(writes);
+}
 
 }  // namespace savedit

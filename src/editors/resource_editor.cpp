@@ -1,10 +1,161 @@
 #include "editors/resource_editor.h"
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "console/screen_keyboard.h"
+#include "console/value_fields.h"
+#include "savefile/structure_scan.h"
+
 namespace savedit {
 
-NameRun NameScan(FilePos start) { return {"", start, false}; }
-bool SignatureTest(FilePos) { return false; }
-FilePos FindNameAnchor(std::string_view) { return 0; }
-void EditResources() {}
+namespace {
+
+// The first name is looked for behind the six-byte tag and the byte after it.
+constexpr FilePos kFirstNameOffset = 7;
+constexpr std::size_t kShortestName = 2;
+
+constexpr int kResources = 4;
+constexpr FilePos kFirstResourceOffset = -103;
+constexpr FilePos kResourceSpacing = 12;
+constexpr std::array<const char*, kResources> kLabels{"Ale:", "Fame:", "Gold:", "Crystals:"};
+
+constexpr int kFirstResourceRow = 5;
+constexpr int kLabelColumn = 30;
+constexpr int kFieldColumn = 45;
+constexpr int kValueColumn = 50;
+constexpr int kFieldWidth = 5;
+constexpr int kMostResource = 32000;
+
+// What the question around a name leaves of row 23 for the name itself, so
+// that "(Y/N)" always stays in sight.
+constexpr std::size_t kLongestShownName = kScreenColumns - 33;
+
+using Resources = std::array<std::int16_t, kResources>;
+
+bool IsNameCharacter(int byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '_' ||
+         byte == '-' || byte == '\'' || byte == ' ';
+}
+
+FilePos Behind(const NameRun& run) {
+  return run.start + static_cast<FilePos>(run.text.size());
+}
+
+bool UserOwns(const NameRun& run) {
+  PrintAt(kPromptRow + 1, 1,
+          "Is " + run.text.substr(0, kLongestShownName) + " one of your characters? (Y/N)");
+  return WaitForEitherKey("Y", "N") == "Y";
+}
+
+FilePos ResourcePos(FilePos anchor, int k) {
+  return anchor + kFirstResourceOffset + kResourceSpacing * (k - 1);
+}
+
+int ResourceRow(int k) {
+  return kFirstResourceRow + k - 1;
+}
+
+Resources ReadResources(FilePos anchor) {
+  Resources values{};
+  for (int k = 1; k <= kResources; ++k) {
+    values[k - 1] = static_cast<std::int16_t>(ReadWordAt(ResourcePos(anchor, k)));
+  }
+  return values;
+}
+
+void DrawResourceScreen() {
+  PrintAt(2, 2, "Editing " + SavePath());
+  for (int k = 1; k <= kResources; ++k) PrintAt(ResourceRow(k), kLabelColumn, kLabels[k - 1]);
+  PrintAt(22, 1, "Use up or down arrows to select field.");
+  PrintAt(23, 1, "Press <Enter> to save or <ESC> to exit.");
+  PrintAt(24, 1, "Numbers over 9999 do not always display properly.");
+}
+
+// Runs the fields until the user saves (true) or leaves with ESC (false). The
+// save key is tested before the AbortFlag, so Enter still leads to the save
+// question after an ESC that the field's bounds held off.
+bool EditResourceValues(Resources& values) {
+  int current = 1;
+  for (;;) {
+    for (int k = 1; k <= kResources; ++k) {
+      ShowInteger(ResourceRow(k), kValueColumn, values[k - 1], false);
+    }
+    const FieldExit exit = EditIntegerField(ResourceRow(current), kFieldColumn, values[current - 1],
+                                            0, kMostResource, kFieldWidth);
+    if (exit == 'S') return true;
+    if (AbortFlag()) return false;
+    if (exit == 'U') current = current == 1 ? kResources : current - 1;
+    if (exit == 'D') current = current == kResources ? 1 : current + 1;
+  }
+}
+
+// A value read as negative and never edited goes back as the two bytes it was
+// read from: AddWord writes a negative word's two's-complement bytes.
+void SaveResources(FilePos anchor, const Resources& values) {
+  ClearPromptLines();
+  PrintAt(kPromptRow, 1, "Do you want to save changes? (Y/N)");
+  if (WaitForEitherKey("Y", "N") != "Y") return;
+  std::vector<ByteWrite> writes;
+  for (int k = 1; k <= kResources; ++k) AddWord(writes, ResourcePos(anchor, k), values[k - 1]);
+  WriteConfirmed(writes);
+}
+
+}  // namespace
+
+NameRun NameScan(FilePos start) {
+  NameRun run{"", start, false};
+  const FilePos end = Layout().LsRegPos;
+  for (FilePos p = start; p <= end; ++p) {
+    const int byte = ReadByteAt(p);
+    if (IsNameCharacter(byte)) {
+      if (run.text.empty()) run.start = p;
+      run.text += static_cast<char>(byte);
+    } else if (run.text.size() >= kShortestName) {
+      run.closed = true;
+      return run;
+    } else {
+      run.text.clear();
+    }
+  }
+  return run;
+}
+
+bool SignatureTest(FilePos anchor) {
+  return ReadByteAt(anchor - 280) == 0 && ReadByteAt(anchor - 276) == 0 &&
+         ReadByteAt(anchor + 35) == 1 && ReadByteAt(anchor + 39) == 1;
+}
+
+FilePos FindNameAnchor(std::string_view firstMethodMessage) {
+  const NameRun first = NameScan(Layout().LsPlrPos + kFirstNameOffset);
+  if (first.text.size() < kShortestName) {
+    ShowMessage("Unable to find resources.");
+    return 0;
+  }
+  if (SignatureTest(first.start)) return first.start;
+  const NameRun second = NameScan(Behind(first));
+  if (SignatureTest(second.start)) return second.start;
+  ClearPromptLines();
+  PrintAt(kPromptRow, 1, firstMethodMessage);
+  if (UserOwns(second)) return second.start;
+  // Only a name that a non-name byte closes is offered third.
+  const NameRun third = NameScan(Behind(second));
+  if (third.closed) {
+    ClearPromptLines();
+    if (UserOwns(third)) return third.start;
+  }
+  ShowMessage("Cannot find resources.");
+  return 0;
+}
+
+void EditResources() {
+  const FilePos anchor = FindNameAnchor("Cannot find resources by first method.");
+  if (anchor == 0) return;
+  DrawScreenFrame();
+  Resources values = ReadResources(anchor);
+  DrawResourceScreen();
+  if (EditResourceValues(values)) SaveResources(anchor, values);
+}
 
 }  // namespace savedit

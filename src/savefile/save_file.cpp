@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "console/screen_keyboard.h"
 
@@ -26,14 +27,16 @@ void TellFailure(const std::string& what, const std::string& reason) {
   ShowMessage(what + " " + savePath + ": " + reason);
 }
 
-bool InsideFile(FilePos p) { return p >= 1 && p <= saveFileLength; }
+bool InsideFile(FilePos p) {
+  return p >= 1 && p <= saveFileLength;
+}
 
 bool ReadWholeFile() {
   copy.assign(static_cast<std::size_t>(saveFileLength), 0);
   std::size_t done = 0;
   while (done < copy.size()) {
-    ssize_t got = pread(fileDescriptor, copy.data() + done, copy.size() - done,
-                        static_cast<off_t>(done));
+    ssize_t got =
+        pread(fileDescriptor, copy.data() + done, copy.size() - done, static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       TellFailure("Cannot read", std::strerror(errno));
@@ -52,7 +55,7 @@ bool StillHasItsLength() {
     return false;
   }
   if (status.st_size != saveFileLength) {
-    TellFailure("Nothing was saved to", "the file has changed its length");
+    ShowMessage("Nothing was saved: the file has changed its length");
     return false;
   }
   return true;
@@ -82,6 +85,7 @@ bool OpenSaveFile(const std::string& path) {
   CloseSaveFile();
   savePath = path;
   saveFileLength = 0;
+  writeLog.clear();
   // O_NONBLOCK keeps a FIFO named like a save from hanging the open.
   int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
@@ -104,7 +108,6 @@ bool OpenSaveFile(const std::string& path) {
   }
   fileDescriptor = fd;
   saveFileLength = static_cast<FilePos>(status.st_size);
-  writeLog.clear();
   if (!ReadWholeFile()) {
     CloseSaveFile();
     return false;
@@ -118,15 +121,25 @@ void CloseSaveFile() {
   copy.clear();
 }
 
-bool SaveFileIsOpen() { return fileDescriptor >= 0; }
+bool SaveFileIsOpen() {
+  return fileDescriptor >= 0;
+}
 
-const std::string& SavePath() { return savePath; }
+const std::string& SavePath() {
+  return savePath;
+}
 
-FilePos SaveFileLength() { return SaveFileIsOpen() ? saveFileLength : 0; }
+FilePos SaveFileLength() {
+  return SaveFileIsOpen() ? saveFileLength : 0;
+}
 
-bool RefreshSaveCopy() { return SaveFileIsOpen() && ReadWholeFile(); }
+bool RefreshSaveCopy() {
+  return SaveFileIsOpen() && ReadWholeFile();
+}
 
-std::span<const std::uint8_t> SaveBytes() { return copy; }
+std::span<const std::uint8_t> SaveBytes() {
+  return copy;
+}
 
 int ReadByteAt(FilePos p) {
   if (p < 1 || static_cast<std::size_t>(p) > copy.size()) return 0;
@@ -134,7 +147,8 @@ int ReadByteAt(FilePos p) {
 }
 
 int ReadWordAt(FilePos p) {
-  return static_cast<std::int16_t>(ReadByteAt(p) | (ReadByteAt(p + 1) << 8));
+  const int high = p < std::numeric_limits<FilePos>::max() ? ReadByteAt(p + 1) : 0;
+  return static_cast<std::int16_t>(ReadByteAt(p) | (high << 8));
 }
 
 bool WriteByteAt(FilePos p, int v) {
@@ -151,12 +165,16 @@ bool WriteByteAt(FilePos p, int v) {
   return true;
 }
 
+// Both bytes or neither: half a word at the end of the file would be a
+// corrupted value.
 bool WriteWordAt(FilePos p, int v) {
-  bool low = WriteByteAt(p, v & 0xFF);
-  return WriteByteAt(p + 1, (v >> 8) & 0xFF) && low;
+  if (!InsideFile(p) || p == saveFileLength) return false;
+  return WriteByteAt(p, v & 0xFF) && WriteByteAt(p + 1, (v >> 8) & 0xFF);
 }
 
-void AddByte(std::vector<ByteWrite>& writes, FilePos p, int v) { writes.push_back({p, v & 0xFF}); }
+void AddByte(std::vector<ByteWrite>& writes, FilePos p, int v) {
+  writes.push_back({p, v & 0xFF});
+}
 
 void AddWord(std::vector<ByteWrite>& writes, FilePos p, int v) {
   AddByte(writes, p, v & 0xFF);
@@ -167,7 +185,7 @@ bool WriteConfirmed(const std::vector<ByteWrite>& writes) {
   if (!SaveFileIsOpen()) return false;
   for (const ByteWrite& write : writes) {
     if (!InsideFile(write.position)) {
-      TellFailure("Nothing was saved to", "a change lies outside the file");
+      ShowMessage("Nothing was saved: a change lies outside the file");
       return false;
     }
   }
@@ -179,9 +197,9 @@ bool WriteConfirmed(const std::vector<ByteWrite>& writes) {
     ++written;
   }
   if (written < writes.size()) {
-    TellFailure("The save was cut short: " + std::to_string(written) + " of " +
-                    std::to_string(writes.size()) + " bytes written to",
-                std::strerror(errno));
+    // Without the path, which the editor's title shows: the reason must fit the row.
+    ShowMessage("The save was cut short: " + std::to_string(written) + " of " +
+                std::to_string(writes.size()) + " bytes written: " + std::strerror(errno));
     return false;
   }
   if (fsync(fileDescriptor) != 0) {
@@ -191,6 +209,8 @@ bool WriteConfirmed(const std::vector<ByteWrite>& writes) {
   return true;
 }
 
-const std::vector<ByteWrite>& WritesSinceOpen() { return writeLog; }
+const std::vector<ByteWrite>& WritesSinceOpen() {
+  return writeLog;
+}
 
 }  // namespace savedit

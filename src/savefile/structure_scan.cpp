@@ -1,0 +1,330 @@
+#include "savefile/structure_scan.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "console/screen_keyboard.h"
+
+namespace savedit {
+
+namespace {
+
+constexpr FilePos kLsSprSearchStart = 20;
+constexpr FilePos kLsUseSearchStart = 196645;
+constexpr std::int64_t kDotSpacing = 50000;
+constexpr int kProgressRow = 24;
+constexpr int kFoundRow = 23;
+
+constexpr std::uint8_t kCityMarker = 252;
+constexpr FilePos kCityEndOffset = 764;
+constexpr int kCityEndMarker = 4;
+constexpr FilePos kCityFaithOffset = 48;
+constexpr int kCityRecordsTaken = 8;
+
+constexpr std::uint8_t kBuildingMarker = 68;
+constexpr FilePos kBuildingFaithOffset = 12;
+constexpr FilePos kBuildingLevelOffset = 20;
+constexpr FilePos kBuildingSpacing = 111;
+constexpr int kBuildingRecordsTaken = kFaiths * kBuildingsPerFaith;
+// The training word lies 31 positions before the next record's marker; the
+// last record has no next one, and with records 112 apart that is its own + 81.
+constexpr FilePos kTrainingBeforeNextRecord = 31;
+constexpr FilePos kTrainingAfterLastRecord = 81;
+
+SaveLayout layout;
+
+// The working state of the record harvest during the LS_USE search.
+struct Harvest {
+  int cityRecordCount = 0;
+  int buildingRecordCount = 0;
+  std::array<FilePos, kBuildingRecordsTaken> buildingRecordPos{};
+  FilePos lastBuildingRecordPos = 0;
+};
+
+using FileBytes = std::span<const std::uint8_t>;
+
+// The byte at a position that may lie past the end of the file (a record's
+// far field, a tag cut by the end) or even past 2^31: 0 outside the file.
+int ByteAt(FileBytes bytes, std::int64_t p) {
+  return p >= 1 && p <= static_cast<std::int64_t>(bytes.size()) ? bytes[p - 1] : 0;
+}
+
+// A position derived from a record; 0 (not found) if it cannot be a position.
+FilePos Derived(FilePos record, FilePos offset) {
+  const std::int64_t p = std::int64_t{record} + offset;
+  return p >= 1 && p <= std::numeric_limits<FilePos>::max() ? static_cast<FilePos>(p) : 0;
+}
+
+FilePos* MemberOf(std::string_view tag) {
+  if (tag == "LS_SPR") return &layout.LsSprPos;
+  if (tag == "LS_USE") return &layout.LsUsePos;
+  if (tag == "LS_PLR") return &layout.LsPlrPos;
+  if (tag == "LS_REG") return &layout.LsRegPos;
+  return nullptr;
+}
+
+bool TagStartsAt(FileBytes bytes, std::string_view tag, FilePos p) {
+  for (std::size_t i = 1; i < tag.size(); ++i) {
+    if (ByteAt(bytes, std::int64_t{p} + static_cast<std::int64_t>(i)) !=
+        static_cast<unsigned char>(tag[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The row holds one dot for every multiple of 50000 passed, until it is full.
+void AddProgressDot(std::string& progress) {
+  if (progress.size() >= static_cast<std::size_t>(kScreenColumns)) return;
+  progress += '.';
+  PrintAt(kProgressRow, 1, progress);
+}
+
+void HarvestCityRecord(FileBytes bytes, FilePos p, Harvest& harvest) {
+  if (harvest.cityRecordCount >= kCityRecordsTaken) return;
+  if (ByteAt(bytes, std::int64_t{p} + kCityEndOffset) != kCityEndMarker) return;
+  const int code = ByteAt(bytes, std::int64_t{p} + kCityFaithOffset);
+  if (code >= kFaiths) return;
+  ++harvest.cityRecordCount;
+  layout.cityRecord[code] = p;
+  ++layout.cityClaims[code];
+}
+
+void HarvestBuildingRecord(FileBytes bytes, FilePos p, Harvest& harvest) {
+  if (harvest.buildingRecordCount >= kBuildingRecordsTaken) return;
+  if (ByteAt(bytes, std::int64_t{p} + 1) != 0 || ByteAt(bytes, std::int64_t{p} - 7) != 2) return;
+  if (p < std::int64_t{harvest.lastBuildingRecordPos} + kBuildingSpacing) return;
+  harvest.buildingRecordPos[harvest.buildingRecordCount++] = p;
+  harvest.lastBuildingRecordPos = p;
+}
+
+// Sixteen positions at a time: GCC and Clang turn these vector types into the
+// machine's own SIMD compares (SSE2, NEON), or into plain code where it has none.
+using Block = std::uint8_t __attribute__((vector_size(16)));
+using BlockHits = decltype(std::declval<Block>() == std::declval<Block>());
+constexpr std::ptrdiff_t kBlockSize = sizeof(Block);
+
+Block BlockAt(const std::uint8_t* at) {
+  Block block;
+  std::memcpy(&block, at, sizeof block);
+  return block;
+}
+
+// The index of the first position that hits, or the block's size if none does.
+std::ptrdiff_t FirstHit(const BlockHits& hits) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &hits, sizeof halves);
+  for (int half = 0; half < 2; ++half) {
+    if (halves[half] == 0) continue;
+    const int bit = std::endian::native == std::endian::little ? std::countr_zero(halves[half])
+                                                               : std::countl_zero(halves[half]);
+    return 8 * half + bit / 8;
+  }
+  return kBlockSize;
+}
+
+// The next position in [from, end) at which the LS_USE search can do more than
+// pass on: the tag's first character followed by its second, a 68 followed by
+// a 0, or a 252 with a 4 764 positions on. Every position passed over here the
+// byte-by-byte search would leave without effect. Near the end of the file,
+// where the blocks would reach past it, every first character, 68 and 252 is
+// handed out.
+const std::uint8_t* NextCandidate(FileBytes bytes, const std::uint8_t* from,
+                                  const std::uint8_t* end, std::string_view tag) {
+  const auto lead = static_cast<std::uint8_t>(tag[0]);
+  const auto second = static_cast<std::uint8_t>(tag[1]);
+  const std::uint8_t* fileEnd = bytes.data() + bytes.size();
+  for (; end - from >= kBlockSize && fileEnd - from >= kCityEndOffset + kBlockSize;
+       from += kBlockSize) {
+    const Block here = BlockAt(from);
+    const Block next = BlockAt(from + 1);
+    const Block far = BlockAt(from + kCityEndOffset);
+    const BlockHits hits = ((here == lead) & (next == second)) |
+                           ((here == kBuildingMarker) & (next == 0)) |
+                           ((here == kCityMarker) & (far == kCityEndMarker));
+    const std::ptrdiff_t i = FirstHit(hits);
+    if (i < kBlockSize - 1) return from + i;
+  }
+  for (; from < end; ++from) {
+    if (*from == lead || *from == kCityMarker || *from == kBuildingMarker) return from;
+  }
+  return end;
+}
+
+// Positions first to last of one stretch between two progress dots.
+FilePos SearchStretch(FileBytes bytes, std::string_view tag, std::int64_t first,
+                      std::int64_t last) {
+  const std::uint8_t* cursor = bytes.data() + (first - 1);
+  const std::uint8_t* end = bytes.data() + last;
+  while (cursor < end) {
+    const void* hit = std::memchr(cursor, tag[0], static_cast<std::size_t>(end - cursor));
+    if (hit == nullptr) return 0;
+    cursor = static_cast<const std::uint8_t*>(hit);
+    const auto p = static_cast<FilePos>(cursor - bytes.data() + 1);
+    if (TagStartsAt(bytes, tag, p)) return p;
+    ++cursor;
+  }
+  return 0;
+}
+
+// The same, harvesting the records on the way: every byte that is not the
+// tag's first character may be the marker of a city or a building record.
+FilePos SearchStretchHarvesting(FileBytes bytes, std::string_view tag, std::int64_t first,
+                                std::int64_t last, Harvest& harvest) {
+  const auto lead = static_cast<std::uint8_t>(tag[0]);
+  const std::uint8_t* end = bytes.data() + last;
+  for (const std::uint8_t* cursor = bytes.data() + (first - 1);; ++cursor) {
+    cursor = NextCandidate(bytes, cursor, end, tag);
+    if (cursor == end) return 0;
+    const auto p = static_cast<FilePos>(cursor - bytes.data() + 1);
+    if (*cursor == lead) {
+      if (TagStartsAt(bytes, tag, p)) return p;
+    } else if (*cursor == kCityMarker) {
+      HarvestCityRecord(bytes, p, harvest);
+    } else {
+      HarvestBuildingRecord(bytes, p, harvest);
+    }
+  }
+}
+
+// The forward search of FindTag, in stretches that end just before each
+// multiple of 50000, so that the dots appear where a byte-by-byte search
+// would print them. Positions are 64-bit here: a stretch end may pass 2^31.
+FilePos SearchTag(std::string_view tag, FilePos start, Harvest* harvest) {
+  std::string progress = "Searching for " + std::string(tag);
+  PrintAt(kProgressRow, 1, std::string(kScreenColumns - 1, ' '));
+  const FileBytes bytes = SaveBytes();
+  const auto length = static_cast<std::int64_t>(bytes.size());
+  for (std::int64_t p = std::max<FilePos>(start, 1); p <= length;) {
+    if (p % kDotSpacing == 0) AddProgressDot(progress);
+    const std::int64_t last = std::min(length, (p / kDotSpacing + 1) * kDotSpacing - 1);
+    const FilePos found = harvest ? SearchStretchHarvesting(bytes, tag, p, last, *harvest)
+                                  : SearchStretch(bytes, tag, p, last);
+    if (found != 0) {
+      PrintAt(kFoundRow, 1, std::string(tag) + " found.");
+      return found;
+    }
+    p = last + 1;
+  }
+  return 0;
+}
+
+FilePos FindTagInto(std::string_view tag, FilePos start, Harvest* harvest) {
+  FilePos* member = MemberOf(tag);
+  if (member) *member = 0;
+  const FilePos found = tag.empty() ? 0 : SearchTag(tag, start, harvest);
+  if (member) *member = found;
+  return found;
+}
+
+std::array<FilePos, kBuildingRecordsTaken> TrainingPositions(const Harvest& harvest) {
+  std::array<FilePos, kBuildingRecordsTaken> training{};
+  const int count = harvest.buildingRecordCount;
+  for (int n = 0; n < count; ++n) {
+    training[n] = n + 1 < count
+                      ? Derived(harvest.buildingRecordPos[n + 1], -kTrainingBeforeNextRecord)
+                      : Derived(harvest.buildingRecordPos[n], kTrainingAfterLastRecord);
+  }
+  return training;
+}
+
+// Groups of four records, one group a faith, as the file holds them: Thieves
+// Gulid, Mage Tower, the remaining record, Barracks. Only the group's first
+// record tells the faith. A group that was not harvested whole sets nothing.
+void DeriveBuildingPositions(const Harvest& harvest) {
+  const auto training = TrainingPositions(harvest);
+  const auto& record = harvest.buildingRecordPos;
+  for (int first = 0; first + kBuildingsPerFaith <= harvest.buildingRecordCount;
+       first += kBuildingsPerFaith) {
+    const int code = ByteAt(SaveBytes(), std::int64_t{record[first]} + kBuildingFaithOffset);
+    if (code >= kFaiths) continue;
+    constexpr std::array<int, kBuildingsPerFaith> kRecordOfBuilding{0, 1, 3, 2};
+    for (int b = 0; b < kBuildingsPerFaith; ++b) {
+      const int n = first + kRecordOfBuilding[b];
+      layout.buildingLevel[code][b] = Derived(record[n], kBuildingLevelOffset);
+      if (b < kBuildingsPerFaith - 1) layout.buildingTraining[code][b] = training[n];
+    }
+    ++layout.buildingGroupClaims[code];
+  }
+}
+
+bool Fail() {
+  ClearPromptLines();
+  PrintAt(kPromptRow, 1, "File does not have correct structure.");
+  PressAnyKey(kPromptRow + 1, 1);
+  return false;
+}
+
+bool InsideFile(std::int64_t p) {
+  return p >= 1 && p <= SaveFileLength();
+}
+
+}  // namespace
+
+bool StructureScan() {
+  ResetLayout();
+  ClearPromptLines();
+  PrintAt(kPromptRow, 1, "Checking File Structure.");
+  if (FindTag("LS_SPR", kLsSprSearchStart) == 0) return Fail();
+  Harvest harvest;
+  FindTagInto("LS_USE", kLsUseSearchStart, &harvest);
+  DeriveBuildingPositions(harvest);
+  if (layout.LsUsePos == 0) return Fail();
+  if (FindTag("LS_PLR", layout.LsUsePos) == 0) return Fail();
+  ClearPromptLines();
+  if (FindTag("LS_REG", layout.LsPlrPos) == 0) return Fail();
+  return true;
+}
+
+FilePos FindTag(std::string_view tag, FilePos start) {
+  return FindTagInto(tag, start, nullptr);
+}
+
+const SaveLayout& Layout() {
+  return layout;
+}
+
+void ResetLayout() {
+  layout = SaveLayout{};
+}
+
+FilePos CityRecordPos(int f) {
+  return f >= 1 && f <= kFaiths ? layout.cityRecord[f - 1] : 0;
+}
+
+FilePos BuildingLevelPos(int f, int b) {
+  if (f < 1 || f > kFaiths || b < 1 || b > kBuildingsPerFaith) return 0;
+  return layout.buildingLevel[f - 1][b - 1];
+}
+
+FilePos BuildingTrainingPos(int f, int b) {
+  if (f < 1 || f > kFaiths || b < 1 || b > kBuildingsPerFaith - 1) return 0;
+  return layout.buildingTraining[f - 1][b - 1];
+}
+
+// Also asks that every building byte, the training word's high byte included,
+// lies inside the file: a record harvested near the end could point past it.
+bool CityRecordsComplete() {
+  for (int f = 1; f <= kFaiths; ++f) {
+    if (layout.cityClaims[f - 1] != 1 || layout.buildingGroupClaims[f - 1] != 1) return false;
+    if (!InsideFile(CityRecordPos(f))) return false;
+    for (int b = 1; b <= kBuildingsPerFaith; ++b) {
+      if (!InsideFile(BuildingLevelPos(f, b))) return false;
+    }
+    for (int b = 1; b < kBuildingsPerFaith; ++b) {
+      if (!InsideFile(BuildingTrainingPos(f, b)) ||
+          !InsideFile(std::int64_t{BuildingTrainingPos(f, b)} + 1)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace savedit

@@ -11,11 +11,14 @@
 //                    111 positions apart.
 // Eight city records and 32 building records are taken at most, the building
 // records in eight groups of four, one group a faith: Thieves Gulid, Mage
-// Tower, the remaining record, Barracks. A record whose faith code is 8 or more
-// is not taken. A position not found is 0.
+// Tower, the remaining record, Barracks. A city record whose faith code is 8
+// or more is not taken and does not count; a group whose first record holds a
+// code of 8 or more, or that was not harvested whole, sets no positions. A
+// position not found is 0.
 //
 // A file whose tags are all found passes, even when the harvest is incomplete;
-// CityRecordsComplete tells whether every faith has its city and buildings.
+// CityRecordsComplete tells whether every faith has its city and buildings,
+// every one of their positions inside the file.
 #pragma once
 
 #include <array>
@@ -39,11 +42,13 @@ struct SaveLayout {
   // How many city records and building groups claimed each faith.
   std::array<int, kFaiths> cityClaims{};
   std::array<int, kFaiths> buildingGroupClaims{};
+  bool operator==(const SaveLayout&) const = default;
 };
 
 // Scans the open file; on failure it has shown its message and waited for a key.
 bool StructureScan();
-// The forward search of one tag from start, with its progress text on row 24.
+// The forward search of one tag from start (inclusive), with its progress text
+// on row 24 and "<tag> found." on row 23; sets the tag's member of the layout.
 FilePos FindTag(std::string_view tag, FilePos start);
 
 const SaveLayout& Layout();

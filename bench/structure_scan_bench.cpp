@@ -1,0 +1,120 @@
+// The structure scan over a 4 MiB save against a plain memchr for "L" over the
+// same bytes, measured in the same run; the ratio of the two is printed last.
+//
+// The save is pseudo-random filler from a fixed seed, with the tags, the city
+// records and the building records near its end, so that every search of the
+// scan runs over nearly the whole file.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+
+#include "console/screen_keyboard.h"
+#include "savefile/save_file.h"
+#include "savefile/structure_scan.h"
+#include "support/save_builder.h"
+
+namespace {
+
+using savedit::FilePos;
+using savedit::test::SaveBuilder;
+
+constexpr FilePos kLength = 4 * 1024 * 1024;
+constexpr std::uint32_t kSeed = 20240601;
+const char* const kScanName = "StructureScan";
+const char* const kBaselineName = "MemchrForL";
+
+// The scan draws its progress; nobody needs to see it here.
+class SilentConsole : public savedit::Console {
+ public:
+  void ClearScreen() override {}
+  void SetTextColours(int, int) override {}
+  void SetCursor(int, int) override {}
+  void WriteText(std::string_view) override {}
+  savedit::KeyText PollKey() override { return savedit::KeyText(1, savedit::kEnter); }
+};
+
+SaveBuilder SyntheticSave() {
+  SaveBuilder save(kLength);
+  std::mt19937 random(kSeed);
+  for (FilePos p = 1; p <= kLength; ++p) save.Byte(p, static_cast<int>(random() & 0xFF));
+  const FilePos tail = kLength - 200000;
+  save.Text(tail, "LS_SPR");
+  for (int f = 1; f <= 8; ++f) {
+    save.City(tail + 1000 + 800 * (f - 1), f);
+    for (int r = 4 * f - 3; r <= 4 * f; ++r) {
+      save.BuildingRecord(tail + 10000 + 112 * (r - 1), f, 1, 0);
+    }
+  }
+  save.Text(tail + 20000, "LS_USE").Text(tail + 60000, "LS_PLR");
+  save.PlayerName(tail + 60400, "Arkan");
+  return save.Text(tail + 100000, "LS_REG");
+}
+
+void ScanBench(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(savedit::StructureScan());
+  state.SetBytesProcessed(state.iterations() * kLength);
+}
+
+void MemchrBench(benchmark::State& state) {
+  const auto bytes = savedit::SaveBytes();
+  for (auto _ : state) {
+    std::size_t found = 0;
+    const std::uint8_t* cursor = bytes.data();
+    const std::uint8_t* end = bytes.data() + bytes.size();
+    while (const void* hit = std::memchr(cursor, 'L', static_cast<std::size_t>(end - cursor))) {
+      ++found;
+      cursor = static_cast<const std::uint8_t*>(hit) + 1;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(state.iterations() * kLength);
+}
+
+// Keeps the time of each benchmark so that the ratio can be told at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+  void PrintRatio() const {
+    const auto scan = times_.find(kScanName);
+    const auto baseline = times_.find(kBaselineName);
+    if (scan == times_.end() || baseline == times_.end()) return;
+    std::printf("StructureScan / memchr for \"L\": %.2fx\n", scan->second / baseline->second);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SilentConsole console;
+  savedit::UseConsole(console);
+  savedit::test::TempDir dir;
+  const std::string path = SyntheticSave().WriteTo(dir.Path(), "BENCH.SAV");
+  if (!savedit::OpenSaveFile(path) || !savedit::StructureScan()) {
+    std::fprintf(stderr, "the synthetic save does not pass the scan\n");
+    return 1;
+  }
+  benchmark::RegisterBenchmark(kScanName, ScanBench)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(kBaselineName, MemchrBench)->Unit(benchmark::kMicrosecond);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio();
+  benchmark::Shutdown();
+  savedit::CloseSaveFile();
+  return 0;
+}

@@ -1,0 +1,465 @@
+#include "console/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/screen_keyboard.h"
+
+namespace savedit::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kEnterScreen = "\x1b[?1049h";
+constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
+constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
+
+// A pseudo-terminal: the console runs on its slave side, and the test plays
+// the terminal on the master side, reading what is drawn and typing keys.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
+      slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    }
+    SetSize(25, 80);
+  }
+  ~PseudoTerminal() {
+    close(slave_);
+    close(master_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  bool Ready() const { return slave_ >= 0; }
+  int Slave() const { return slave_; }
+
+  void SetSize(unsigned short rows, unsigned short columns) {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  void Type(std::string_view bytes) const {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // All that the console has sent, read until nothing more comes for a while.
+  std::string Output(std::chrono::milliseconds quiet = 30ms) const {
+    std::string output;
+    pollfd in{master_, POLLIN, 0};
+    while (poll(&in, 1, static_cast<int>(quiet.count())) > 0 && (in.revents & POLLIN) != 0) {
+      char buffer[4096];
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) break;
+      output.append(buffer, static_cast<std::size_t>(got));
+    }
+    return output;
+  }
+
+  termios Modes() const {
+    termios modes{};
+    tcgetattr(slave_, &modes);
+    return modes;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(pty_.Ready()); }
+
+  std::unique_ptr<Console> Open(bool utf8 = true) {
+    std::string error;
+    auto console =
+        OpenTerminal({.input = pty_.Slave(), .output = pty_.Slave(), .utf8 = utf8}, error);
+    EXPECT_NE(console, nullptr) << error;
+    if (console) UseConsole(*console);
+    return console;
+  }
+
+  // Opens, paints a first whole screen of blanks and reads it away, so that a
+  // test sees only the difference its drawing makes.
+  std::unique_ptr<Console> OpenPainted(bool utf8 = true) {
+    auto console = Open(utf8);
+    if (console) Flushed(*console);
+    return console;
+  }
+
+  // What a wait for a key sends: the screen's changes since the last flush.
+  std::string Flushed(Console& console) {
+    console.PollKey();
+    return pty_.Output();
+  }
+
+  KeyText NextKeyWithin(Console& console, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      KeyText key = console.PollKey();
+      if (!key.empty()) return key;
+    }
+    return KeyText();
+  }
+
+  std::vector<KeyText> KeysUntilQuiet(Console& console) {
+    std::vector<KeyText> keys;
+    for (KeyText key = NextKeyWithin(console, 300ms); !key.empty();
+         key = NextKeyWithin(console, 300ms)) {
+      keys.push_back(key);
+    }
+    return keys;
+  }
+
+  PseudoTerminal pty_;
+};
+
+void DrawMenu(int selection) {
+  constexpr const char* kEntries[] = {
+      "Show Map",       "Edit Cities", "Edit Resources", "Edit Unit",
+      "Edit Artifacts", "Edit Spells", "Edit New File",  "Exit"};
+  DrawScreenFrame();
+  PrintAt(2, 2, "Editing /games/SAVEGAME/GAME1.SAV");
+  PrintAt(22, 1, "Use up or down arrow to make selection and press <enter>.");
+  for (int entry = 1; entry <= 8; ++entry) PrintAt(entry + 4, 30, kEntries[entry - 1]);
+  PrintHighlighted(selection + 4, 30, kEntries[selection - 1]);
+}
+
+TEST_F(TerminalTest, Opening_TakesRawModeAndTheAlternateScreen_AndClosingPutsBothBack) {
+  const termios before = pty_.Modes();
+  auto console = Open();
+  const std::string setUp = pty_.Output();
+  EXPECT_NE(setUp.find(kEnterScreen), std::string::npos);
+  EXPECT_NE(setUp.find("\x1b[?7l"), std::string::npos);   // autowrap off
+  EXPECT_NE(setUp.find("\x1b[?25l"), std::string::npos);  // cursor hidden
+  const termios raw = pty_.Modes();
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | IEXTEN), 0u);
+  EXPECT_NE(raw.c_lflag & ISIG, 0u);  // Ctrl-C still raises its signal
+  EXPECT_EQ(raw.c_iflag & (ICRNL | INLCR | IXON | IXOFF), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+
+  console.reset();
+  const std::string restore = pty_.Output();
+  EXPECT_NE(restore.find(kLeaveScreen), std::string::npos);
+  EXPECT_NE(restore.find("\x1b[?25h"), std::string::npos);
+  EXPECT_NE(restore.find("\x1b[?7h"), std::string::npos);
+  EXPECT_TRUE(SameModes(pty_.Modes(), before));
+}
+
+TEST_F(TerminalTest, AScreenAppearsAtTheWaitForAKey_AndAnIdenticalFrameSendsNothing) {
+  auto console = Open();
+  pty_.Output();
+  DrawMenu(1);
+  EXPECT_EQ(pty_.Output(), "") << "nothing is sent before the program waits";
+  const std::string first = Flushed(*console);
+  EXPECT_NE(first.find("\xe2\x95\x94\xe2\x95\x90"), std::string::npos);  // the frame's corner
+  EXPECT_NE(first.find("Show Map"), std::string::npos);
+
+  DrawMenu(1);
+  EXPECT_EQ(Flushed(*console), "");
+}
+
+TEST_F(TerminalTest, MovingTheMenuHighlight_SendsTheTwoEntriesAndOneColourCodeEach) {
+  auto console = Open();
+  DrawMenu(1);
+  Flushed(*console);
+
+  // The last cell painted was grey on black, so the first entry needs no code.
+  DrawMenu(2);
+  EXPECT_EQ(Flushed(*console), "\x1b[5;30HShow Map\x1b[6;30H\x1b[96mEdit Cities");
+  DrawMenu(3);
+  EXPECT_EQ(Flushed(*console), "\x1b[6;30H\x1b[37mEdit Cities\x1b[7;30H\x1b[96mEdit Resources");
+}
+
+TEST_F(TerminalTest, ColourCodes_CarryOnlyTheParameterThatChanged) {
+  auto console = OpenPainted();
+  const struct {
+    int foreground, background;
+    char glyph;
+  } cells[] = {{11, 0, 'x'}, {11, 1, 'y'}, {15, 4, 'z'}, {0, 7, 'w'}, {0, 7, 'v'}};
+  console->SetCursor(3, 2);
+  for (const auto& cell : cells) {
+    console->SetTextColours(cell.foreground, cell.background);
+    console->WriteText(std::string(1, cell.glyph));
+  }
+  EXPECT_EQ(Flushed(*console), "\x1b[3;2H\x1b[96mx\x1b[44my\x1b[97;41mz\x1b[30;47mwv");
+}
+
+TEST_F(TerminalTest, TheCursorMovesOnlyOverGaps_AndTextStopsAtColumn80) {
+  auto console = OpenPainted();
+  PrintAt(10, 5, "ab");
+  PrintAt(10, 7, "cd");  // follows on: no move
+  PrintAt(10, 10, "e");  // one blank between: sent again, cheaper than a move
+  PrintAt(10, 16, "f");
+  PrintAt(25, 78, "ABCDE");
+  EXPECT_EQ(Flushed(*console), "\x1b[10;5Habcd e\x1b[5Cf\x1b[25;78HABC");
+}
+
+struct GlyphCase {
+  bool utf8;
+  std::string shown;
+};
+
+class TerminalGlyphs : public TerminalTest, public ::testing::WithParamInterface<GlyphCase> {};
+
+TEST_P(TerminalGlyphs, EveryByteIsDrawnAsAGlyph_NeverAsAControl) {
+  auto console = OpenPainted(GetParam().utf8);
+  // The frame, a smiley, the blank 0, ESC, BEL, the C1 introducer 155, an
+  // accented letter and a plain one.
+  PrintAt(1, 1,
+          std::string("\xc9\xcd\xbb\xba\x01", 5) + std::string(1, '\0') +
+              "\x1b\x07\x9b\x82"
+              "A");
+  EXPECT_EQ(Flushed(*console), "\x1b[1;1H" + GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, TerminalGlyphs,
+    ::testing::Values(GlyphCase{true,
+                                "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\xe2\x95\x91\xe2\x98\xba "
+                                "\xe2\x86\x90\xe2\x80\xa2\xc2\xa2\xc3\xa9"
+                                "A"},
+                      GlyphCase{false, "+-+|? ????A"}));
+
+TEST(TerminalLocale, UserLocaleIsUtf8_FollowsTheEnvironment) {
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedValue = saved != nullptr ? saved : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const bool utf8 = UserLocaleIsUtf8();
+  setenv("LC_ALL", "C", 1);
+  const bool plain = UserLocaleIsUtf8();
+  if (saved != nullptr) {
+    setenv("LC_ALL", savedValue.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_TRUE(utf8);
+  EXPECT_FALSE(plain);
+}
+
+struct TypedCase {
+  const char* what;
+  std::string bytes;
+  std::vector<KeyText> keys;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class TerminalKeys : public TerminalTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TerminalKeys, TypedBytesArriveAsKeys) {
+  auto console = Open();
+  pty_.Type(GetParam().bytes);
+  EXPECT_EQ(KeysUntilQuiet(*console), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadPath, TerminalKeys,
+    ::testing::Values(TypedCase{"arrow", "\x1b[A", {ExtendedKey(kScanUp)}},
+                      TypedCase{"application arrow", "\x1bOB", {ExtendedKey(kScanDown)}},
+                      TypedCase{"letters and Enter", "a\r", {"a", "\r"}},
+                      TypedCase{"lone ESC", "\x1b", {"\x1b"}},
+                      TypedCase{
+                          "typed ahead", "\x1b[5~x\x7f", {ExtendedKey(kScanPageUp), "x", "\b"}},
+                      TypedCase{"UTF-8", "\xc3\xa9\xe2\x82\xac", {"\x82"}},
+                      TypedCase{"Alt-x", "\x1bx", {ExtendedKey(0)}}));
+
+TEST_F(TerminalTest, ASequenceSplitAcrossWrites_IsStillOneKey) {
+  auto console = Open();
+  pty_.Type("\x1b");
+  std::thread rest([this] {
+    std::this_thread::sleep_for(5ms);
+    pty_.Type("[A");
+  });
+  const std::vector<KeyText> keys = KeysUntilQuiet(*console);
+  rest.join();
+  EXPECT_EQ(keys, std::vector<KeyText>{ExtendedKey(kScanUp)});
+}
+
+TEST_F(TerminalTest, WaitingForAKey_IdlesRatherThanSpins) {
+  auto console = OpenPainted();
+  const std::clock_t cpuBefore = std::clock();
+  const auto before = std::chrono::steady_clock::now();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(console->PollKey(), "");
+  const auto elapsed = std::chrono::steady_clock::now() - before;
+  const double cpuSeconds = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+  EXPECT_GE(elapsed, 150ms);
+  EXPECT_LT(cpuSeconds, 0.05);
+}
+
+TEST_F(TerminalTest, LongWork_IsShownEvery50Milliseconds_WithoutAWaitForAKey) {
+  auto console = OpenPainted();
+  console->PollKey();  // the work starts when the wait ends
+  PrintAt(22, 1, "Making changes.");
+  EXPECT_EQ(pty_.Output(5ms), "");
+  std::this_thread::sleep_for(60ms);
+  PrintAt(23, 1, "");
+  EXPECT_NE(pty_.Output().find("Making changes."), std::string::npos);
+}
+
+TEST_F(TerminalTest, AWindowChange_RepaintsTheWholeScreen) {
+  auto console = Open();
+  DrawMenu(1);
+  Flushed(*console);
+  raise(SIGWINCH);
+  const std::string repaint = Flushed(*console);
+  EXPECT_EQ(repaint.rfind(kClearAll, 0), 0u);
+  EXPECT_NE(repaint.find("Show Map"), std::string::npos);
+  EXPECT_NE(repaint.find("Editing /games/SAVEGAME/GAME1.SAV"), std::string::npos);
+}
+
+TEST_F(TerminalTest, AWindowTooSmall_AsksForALargerOneAndIgnoresKeysUntilItIsLargeEnough) {
+  auto console = Open();
+  DrawMenu(1);
+  Flushed(*console);
+
+  pty_.SetSize(20, 60);
+  raise(SIGWINCH);
+  EXPECT_EQ(console->PollKey(), "");
+  EXPECT_NE(pty_.Output().find("Please make the window at least 80 x 25."), std::string::npos);
+  pty_.Type("x");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(console->PollKey(), "");
+  DrawMenu(2);  // drawn while small: shown once the window is large enough
+  EXPECT_EQ(pty_.Output(), "");
+
+  pty_.SetSize(25, 80);
+  raise(SIGWINCH);
+  EXPECT_EQ(console->PollKey(), "");
+  const std::string repaint = pty_.Output();
+  EXPECT_NE(repaint.find("Edit Cities"), std::string::npos);
+  EXPECT_NE(repaint.find("\x1b[96mEdit Cities"), std::string::npos);
+  pty_.Type("y");
+  EXPECT_EQ(KeysUntilQuiet(*console), std::vector<KeyText>{"y"});
+}
+
+// The checks after a child process has ended: the screen was taken and given
+// back, and the modes are what they were before.
+void ExpectPutBack(const PseudoTerminal& pty, const termios& before) {
+  const std::string output = pty.Output();
+  const std::size_t entered = output.find(kEnterScreen);
+  ASSERT_NE(entered, std::string::npos);
+  EXPECT_NE(output.find(kLeaveScreen, entered), std::string::npos);
+  EXPECT_TRUE(SameModes(pty.Modes(), before));
+  EXPECT_NE(pty.Modes().c_lflag & ECHO, 0u);
+  EXPECT_NE(pty.Modes().c_lflag & ICANON, 0u);
+}
+
+void RaiseWithoutCoreDump(int signalNumber) {
+  rlimit noCore{};
+  setrlimit(RLIMIT_CORE, &noCore);
+  raise(signalNumber);
+}
+
+class TerminatingSignal : public TerminalTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TerminatingSignal, PutsTheTerminalBackAndEndsTheProgramByTheSignal) {
+  const termios before = pty_.Modes();
+  const int signalNumber = GetParam();
+  EXPECT_EXIT(
+      {
+        auto console = Open();
+        RaiseWithoutCoreDump(signalNumber);
+        std::_Exit(3);
+      },
+      ::testing::KilledBySignal(signalNumber), "");
+  ExpectPutBack(pty_, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT));
+
+TEST_F(TerminalTest, ExitFromAnywhere_PutsTheTerminalBack) {
+  const termios before = pty_.Modes();
+  EXPECT_EXIT(
+      {
+        auto console = Open();
+        std::exit(4);
+      },
+      ::testing::ExitedWithCode(4), "");
+  ExpectPutBack(pty_, before);
+}
+
+TEST_F(TerminalTest, EndOfInput_PutsTheTerminalBackAndEndsWithStatusZero) {
+  const termios before = pty_.Modes();
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  close(input[1]);  // nothing will ever be typed: the read sees the end at once
+  EXPECT_EXIT(
+      {
+        std::string error;
+        auto console =
+            OpenTerminal({.input = input[0], .output = pty_.Slave(), .utf8 = true}, error);
+        for (;;) console->PollKey();
+      },
+      ::testing::ExitedWithCode(0), "");
+  close(input[0]);
+  const std::string output = pty_.Output();
+  EXPECT_NE(output.find(kLeaveScreen), std::string::npos);
+  EXPECT_TRUE(SameModes(pty_.Modes(), before));
+}
+
+TEST_F(TerminalTest, CtrlZ_PutsTheTerminalBack_AndContinuingTakesItAgainAndRepaints) {
+  const termios before = pty_.Modes();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // a process group of its own, which a stop signal may stop
+    std::string error;
+    auto console = OpenTerminal({.input = pty_.Slave(), .output = pty_.Slave()}, error);
+    if (!console) std::_Exit(2);
+    console->SetCursor(3, 3);
+    console->WriteText("Show Map");
+    console->PollKey();
+    raise(SIGTSTP);
+    for (int i = 0; i < 4; ++i) console->PollKey();
+    console.reset();
+    std::_Exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  const std::string beforeStop = pty_.Output();
+  EXPECT_NE(beforeStop.find("Show Map"), std::string::npos);
+  EXPECT_NE(beforeStop.find(kLeaveScreen), std::string::npos);
+  EXPECT_TRUE(SameModes(pty_.Modes(), before));
+
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string afterContinue = pty_.Output();
+  const std::size_t entered = afterContinue.find(kEnterScreen);
+  ASSERT_NE(entered, std::string::npos);
+  EXPECT_NE(afterContinue.find("Show Map", entered), std::string::npos);
+  EXPECT_TRUE(SameModes(pty_.Modes(), before));
+}
+
+}  // namespace
+}  // namespace savedit::test

@@ -1,0 +1,228 @@
+#include "driver/save_chooser.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <set>
+
+#include "console/screen_keyboard.h"
+#include "driver/game_directory.h"
+#include "support/virtual_console.h"
+
+namespace savedit::test {
+namespace {
+
+std::string Numbered(int n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "F%02d.SAV", n);
+  return name;
+}
+
+std::vector<std::string> NumberedNames(int count) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= count; ++n) names.push_back(Numbered(n));
+  return names;
+}
+
+// Lists and sorts the save directory, as the main program does before choosing.
+int ListAndSort(VirtualConsole& console) {
+  int count = 0;
+  EXPECT_TRUE(RunScreen(console, [&] {
+    count = ListSaveFiles();
+    if (count > 0) SortFileNames();
+  }));
+  return count;
+}
+
+// Where the chooser's grid puts entry i.
+int RowOf(int entry) {
+  return entry <= 18 ? entry + 1 : entry - 17;
+}
+int ColumnOf(int entry) {
+  return entry <= 18 ? 5 : 46;
+}
+
+TEST(ListSaveFiles, ListsOnlyVisibleRegularFiles) {
+  GameDirectory game;
+  game.AddFiles({"B.SAV", "A.SAV", ".hidden"});
+  std::filesystem::create_directory(GameDirectory::PathOf("SUBDIR"));
+  ASSERT_EQ(mkfifo(GameDirectory::PathOf("PIPE").c_str(), 0644), 0);
+  std::filesystem::create_symlink("A.SAV", GameDirectory::PathOf("LINK.SAV"));
+
+  VirtualConsole console;
+  EXPECT_EQ(ListAndSort(console), 3);
+  EXPECT_EQ(FileList(), (std::vector<std::string>{"A.SAV", "B.SAV", "LINK.SAV"}));
+  EXPECT_EQ(SaveDirectory(), GameDirectory::Expected());
+  EXPECT_EQ(FileListDirectory(), GameDirectory::Expected());
+  EXPECT_EQ(console.TextAt(22, 5, 20), "Searching for files.");
+}
+
+TEST(ListSaveFiles, TakesTheFirstThirtySixTheDirectoryReports) {
+  GameDirectory game;
+  game.AddFiles(NumberedNames(40));
+  std::vector<std::string> directoryOrder;
+  for (const auto& entry : std::filesystem::directory_iterator(GameDirectory::Expected())) {
+    directoryOrder.push_back(entry.path().filename().string());
+  }
+  directoryOrder.resize(36);
+
+  VirtualConsole console;
+  EXPECT_TRUE(RunScreen(console, [] { EXPECT_EQ(ListSaveFiles(), 36); }));
+  EXPECT_EQ(FileList(), directoryOrder);
+}
+
+TEST(ListSaveFiles, AnEmptyDirectoryIsToldAndTheListKeepsWhatItHeld) {
+  GameDirectory game;
+  game.AddFile("OLD.SAV");
+  VirtualConsole first;
+  ASSERT_EQ(ListAndSort(first), 1);
+  GameDirectory::Remove("OLD.SAV");
+
+  VirtualConsole console({Down()});
+  EXPECT_TRUE(RunScreen(console, [] { EXPECT_EQ(ListSaveFiles(), 0); }));
+  const std::string message = "I could find no files in " + GameDirectory::Expected();
+  EXPECT_EQ(console.TextAt(22, 5, static_cast<int>(message.size())), message);
+  EXPECT_EQ(console.TextAt(23, 5, 25), "Press any key to continue");
+  EXPECT_EQ(FileList(), std::vector<std::string>{"OLD.SAV"});
+}
+
+TEST(ListSaveFiles, NoSaveDirectoryAtAllFindsNoFiles) {
+  GameDirectory game("");
+  VirtualConsole console({Enter()});
+  EXPECT_TRUE(RunScreen(console, [] { EXPECT_EQ(ListSaveFiles(), 0); }));
+  EXPECT_EQ(SaveDirectory(), GameDirectory::Expected());
+  EXPECT_TRUE(FileList().empty());
+}
+
+struct CaseFallback {
+  std::vector<std::string> subdirectories;
+  std::string used;
+};
+
+class SaveDirectoryCase : public ::testing::TestWithParam<CaseFallback> {};
+
+TEST_P(SaveDirectoryCase, FallsBackOnlyToTheOneDirectoryNamedSoInAnotherCase) {
+  GameDirectory game("");
+  for (const std::string& name : GetParam().subdirectories) std::filesystem::create_directory(name);
+  VirtualConsole console({Enter()});
+  EXPECT_TRUE(RunScreen(console, [] { ListSaveFiles(); }));
+  EXPECT_EQ(SaveDirectory(), GameDirectory::Expected(GetParam().used));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveDirectoryCase,
+                         ::testing::Values(CaseFallback{{"SaveGame"}, "SaveGame"},
+                                           CaseFallback{{"SAVEGAME", "savegame"}, "SAVEGAME"},
+                                           CaseFallback{{"SaveGame", "savegame"}, "SAVEGAME"},
+                                           CaseFallback{{"SAVEGAMES"}, "SAVEGAME"}));
+
+TEST(SortFileNames, ComparesUnsignedBytesWithTheShorterNameFirst) {
+  GameDirectory game;
+  game.AddFiles({"a.sav", "\xE9.SAV", "B.SAV", "AB.SAV", "A.SAV", "A", "Z"});
+  VirtualConsole console;
+  ListAndSort(console);
+  EXPECT_EQ(FileList(),
+            (std::vector<std::string>{"A", "A.SAV", "AB.SAV", "B.SAV", "Z", "a.sav", "\xE9.SAV"}));
+}
+
+struct ArrowCase {
+  const char* name;
+  int count;
+  std::vector<KeyText> keys;
+  int chosen;
+};
+
+std::ostream& operator<<(std::ostream& out, const ArrowCase& c) {
+  return out << c.name;
+}
+
+std::vector<KeyText> Times(int n, const KeyText& key) {
+  return std::vector<KeyText>(n, key);
+}
+
+class ChooserArrows : public ::testing::TestWithParam<ArrowCase> {};
+
+TEST_P(ChooserArrows, MoveTheHighlightByTheGridRules) {
+  const ArrowCase& c = GetParam();
+  GameDirectory game;
+  game.AddFiles(NumberedNames(c.count));
+  VirtualConsole console(Keys({c.keys, {Enter()}}));
+  ASSERT_EQ(ListAndSort(console), c.count);
+  std::string chosen;
+  ASSERT_TRUE(RunScreen(console, [&] { chosen = FileChooser(); }));
+  EXPECT_EQ(chosen, Numbered(c.chosen));
+  EXPECT_FALSE(AbortFlag());
+  for (int entry = 1; entry <= c.count; ++entry) {
+    EXPECT_EQ(console.IsHighlighted(RowOf(entry), ColumnOf(entry)), entry == c.chosen) << entry;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChooserArrows,
+    ::testing::Values(
+        ArrowCase{"OneFileStaysPut", 1, {Up(), Down(), Left(), Right(), PageDown()}, 1},
+        ArrowCase{"RightOnFiveStopsAtTheLast", 20, Keys({Times(4, Down()), {Right()}}), 20},
+        ArrowCase{"RightOnTwoGoesToTwenty", 20, {Down(), Right()}, 20},
+        ArrowCase{"LeftOnTwentyGoesToTwo", 20, {Up(), Left()}, 2},
+        ArrowCase{"LeftOnFiveStopsAtTheFirst", 20, Keys({Times(4, Down()), {Left()}}), 1},
+        ArrowCase{"UpOnTheFirstWrapsToTheLast", 20, {Up()}, 20},
+        ArrowCase{"DownOnTheLastWrapsToTheFirst", 20, {Up(), Down()}, 1},
+        ArrowCase{"RightOnEighteenGoesToThirtySix", 36, Keys({Times(17, Down()), {Right()}}), 36},
+        ArrowCase{"LeftOnNineteenGoesToOne", 36, {Right(), Left()}, 1},
+        ArrowCase{"OtherKeysChangeNothing",
+                  20,
+                  {Key('b'), Key(' '), ExtendedKey(71), PageUp(), Down()},
+                  2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileChooser, ShowsTheGridAndItsHelpLines) {
+  GameDirectory game;
+  game.AddFiles(NumberedNames(20));
+  VirtualConsole console({Enter()});
+  ListAndSort(console);
+  ASSERT_TRUE(RunScreen(console, [] { FileChooser(); }));
+  EXPECT_EQ(console.TextAt(2, 5, 8), "F01.SAV ");
+  EXPECT_EQ(console.TextAt(19, 5, 8), "F18.SAV ");
+  EXPECT_EQ(console.TextAt(2, 46, 8), "F19.SAV ");
+  EXPECT_EQ(console.TextAt(3, 46, 8), "F20.SAV ");
+  EXPECT_EQ(console.TextAt(4, 46, 8), "        ");
+  EXPECT_EQ(console.Row(22).substr(0, 51), "Use up, down, right, or left arrows to hilite file.");
+  EXPECT_EQ(console.Row(23).substr(0, 41), "Press <Enter> to select or <ESC> to exit.");
+}
+
+TEST(FileChooser, EscLeavesWithTheAbortFlagAndNoName) {
+  GameDirectory game;
+  game.AddFiles({"A.SAV"});
+  VirtualConsole console({Key('x'), Esc()});
+  ListAndSort(console);
+  std::string chosen = "unset";
+  ASSERT_TRUE(RunScreen(console, [&] { chosen = FileChooser(); }));
+  EXPECT_EQ(chosen, "");
+  EXPECT_TRUE(AbortFlag());
+}
+
+TEST(FileChooser, NamesWithControlBytesAreDrawnAsGlyphsInTheirPlace) {
+  GameDirectory game;
+  const std::string hostile = "A\x1B[2J\x07\x0D.SAV";
+  const std::string longName = "B" + std::string(60, 'x');
+  game.AddFiles({hostile, longName, "C.SAV", "D\xC3\xA9.SAV"});
+  for (int n = 1; n <= 16; ++n) game.AddFile("E" + Numbered(n));
+  VirtualConsole console({Enter()});
+  ASSERT_EQ(ListAndSort(console), 20);
+  ASSERT_TRUE(RunScreen(console, [] { FileChooser(); }));
+
+  EXPECT_EQ(console.TextAt(2, 5, static_cast<int>(hostile.size())), hostile);
+  EXPECT_EQ(console.TextAt(4, 5, 8), "C.SAV   ");
+  EXPECT_EQ(console.TextAt(5, 5, 7), "D\x82.SAV ");  // é as its code page 437 byte
+  // The long name keeps to its column: the right column and the frame stay whole.
+  EXPECT_EQ(console.TextAt(3, 5, 41), longName.substr(0, 40) + " ");
+  for (int row = 2; row <= 20; ++row) {
+    EXPECT_EQ(console.TextAt(row, 1, 1), "\xBA") << row;
+    EXPECT_EQ(console.TextAt(row, 80, 1), "\xBA") << row;
+  }
+  EXPECT_EQ(console.TextAt(2, 46, 9), "EF15.SAV ");
+}
+
+}  // namespace
+}  // namespace savedit::test
