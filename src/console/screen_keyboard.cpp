@@ -1,5 +1,6 @@
 #include "console/screen_keyboard.h"
 
+#include <algorithm>
 #include <string>
 
 namespace savedit {
@@ -18,19 +19,27 @@ constexpr char kBottomRight = static_cast<char>(188);
 constexpr char kHorizontal = static_cast<char>(205);
 constexpr char kVertical = static_cast<char>(186);
 
-Console& Screen() { return *activeConsole; }
+Console& Screen() {
+  return *activeConsole;
+}
 
 }  // namespace
 
-void UseConsole(Console& console) { activeConsole = &console; }
+void UseConsole(Console& console) {
+  activeConsole = &console;
+}
 
-void ClearScreen() { Screen().ClearScreen(); }
+void ClearScreen() {
+  Screen().ClearScreen();
+}
 
 void SetTextColours(ColourPair colours) {
   Screen().SetTextColours(colours.foreground, colours.background);
 }
 
-KeyText PollKey() { return Screen().PollKey(); }
+KeyText PollKey() {
+  return Screen().PollKey();
+}
 
 void PrintAt(int row, int column, std::string_view text) {
   Screen().SetCursor(row, column);
@@ -41,6 +50,11 @@ void PrintHighlighted(int row, int column, std::string_view text) {
   SetTextColours(HighlightColours);
   PrintAt(row, column, text);
   SetTextColours(NormalColours);
+}
+
+void PrintInFrame(int row, int column, std::string_view text) {
+  const auto room = static_cast<std::size_t>(std::max(kScreenColumns - column, 0));
+  PrintAt(row, column, text.substr(0, room));
 }
 
 void ClearPromptLines() {
@@ -103,8 +117,12 @@ void ShowMessage(std::string_view message) {
   PressAnyKey(kPromptRow + 1, 1);
 }
 
-bool AbortFlag() { return abortFlag; }
+bool AbortFlag() {
+  return abortFlag;
+}
 
-void SetAbortFlag(bool set) { abortFlag = set; }
+void SetAbortFlag(bool set) {
+  abortFlag = set;
+}
 
 }  // namespace savedit

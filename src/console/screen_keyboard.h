@@ -38,6 +38,9 @@ KeyText PollKey();
 
 void PrintAt(int row, int column, std::string_view text);
 void PrintHighlighted(int row, int column, std::string_view text);
+// PrintAt for a text of any length inside the frame (a save's path, a name):
+// cut so that it ends at column 79 at the latest and leaves the frame whole.
+void PrintInFrame(int row, int column, std::string_view text);
 void ClearPromptLines();
 void ClearFrameInterior();
 void DrawScreenFrame();

@@ -150,8 +150,7 @@ void DrawMenuScreen() {
   DrawScreenFrame();
   // Only an open file is named: at the first listing nothing has been opened.
   const std::string path = SaveFileIsOpen() ? Utf8ToCp437(SavePath()) : std::string();
-  const std::string title = "Editing " + path;
-  PrintAt(2, 2, title.substr(0, kScreenColumns - 2));
+  PrintInFrame(2, 2, "Editing " + path);
   PrintAt(kPromptRow, 1, "Use up or down arrow to make selection and press <enter>.");
 }
 

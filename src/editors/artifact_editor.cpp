@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalogs/name_catalogs.h"
+#include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
 #include "editors/character_lookup.h"
@@ -79,8 +80,8 @@ GridKey WaitForGridKey(int& k) {
 }
 
 void PrintActiveTexts() {
-  PrintAt(2, 3, "Active File " + SavePath());
-  PrintAt(3, 3, "Active Character " + CharacterName());
+  PrintInFrame(2, 3, "Active File " + Utf8ToCp437(SavePath()));
+  PrintInFrame(3, 3, "Active Character " + CharacterName());
 }
 
 int ArtifactByte(int k) {

@@ -168,13 +168,6 @@ std::int32_t FollowerCap(int level) {
   return std::min(4 * level * level, kLargestInteger);
 }
 
-// A long path would run over the frame's right edge.
-std::string FitInFrame(int column, std::string text) {
-  const auto room = static_cast<std::size_t>(kScreenColumns - column);
-  if (text.size() > room) text.resize(room);
-  return text;
-}
-
 void DrawFixedTexts() {
   for (const FixedText& fixed : kFixedTexts) PrintAt(fixed.row, fixed.column, fixed.text);
 }
@@ -187,7 +180,7 @@ void DrawPass(const City& city, int faith) {
     PrintAt(ScreenRow(row), kUnassignedField, std::string(kUnassignedWidth, ' '));
   }
   const std::string tenBlanks(10, ' ');
-  PrintAt(3, 2, FitInFrame(2, "Editing file - " + Utf8ToCp437(SavePath())));
+  PrintInFrame(3, 2, "Editing file - " + Utf8ToCp437(SavePath()));
   PrintAt(4, 2, "Editing - " + FaithName(faith) + tenBlanks);
   // Padded to the longest name, so a long name shown before leaves nothing behind.
   const std::string name = city.name + std::string(kNameLength - city.name.size(), ' ');

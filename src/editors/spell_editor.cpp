@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "catalogs/name_catalogs.h"
+#include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "editors/resource_editor.h"
 #include "savefile/save_file.h"
@@ -242,7 +243,7 @@ bool EditSpellFlags(SpellPage& page) {
 }
 
 void DrawSpellScreen() {
-  PrintAt(2, 2, "Editing " + SavePath());
+  PrintInFrame(2, 2, "Editing " + Utf8ToCp437(SavePath()));
   PrintAt(22, 2, "Use <UpPg>/<DnPg> to change faith and 'arrow keys' to select spell.");
   PrintAt(23, 2, "Use <Space> to toggle a spell,'A' to select all and 'D' to deselect all.");
   PrintAt(24, 2, "Press 'S' to save and 'X' to exit");

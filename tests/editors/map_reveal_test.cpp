@@ -16,20 +16,6 @@ using L = StandardLayout;
 constexpr FilePos kMapBytes = 65536;
 constexpr int kCells = 16384;
 
-// The screen as it stood each time the program read a key.
-class RecordingConsole : public VirtualConsole {
- public:
-  using VirtualConsole::VirtualConsole;
-  KeyText PollKey() override {
-    seen_.push_back(*this);
-    return VirtualConsole::PollKey();
-  }
-  const VirtualConsole& AtKey(std::size_t k) const { return seen_.at(k); }
-
- private:
-  std::vector<VirtualConsole> seen_;
-};
-
 SaveBuilder WithSprAt(FilePos sprPos) {
   SaveBuilder save = SaveBuilder::Standard();
   save.Fill(L::kSprPos, L::kSprPos + 5, 0).Text(sprPos, "LS_SPR");

@@ -18,20 +18,6 @@ using namespace std::string_literals;
 using L = StandardLayout;
 using Values = std::array<int, 4>;
 
-// The screen as it stood each time the program read a key.
-class RecordingConsole : public VirtualConsole {
- public:
-  using VirtualConsole::VirtualConsole;
-  KeyText PollKey() override {
-    seen_.push_back(*this);
-    return VirtualConsole::PollKey();
-  }
-  const VirtualConsole& AtKey(std::size_t k) const { return seen_.at(k); }
-
- private:
-  std::vector<VirtualConsole> seen_;
-};
-
 SaveBuilder WithResources(const Values& values) {
   SaveBuilder save = SaveBuilder::Standard();
   for (int k = 1; k <= 4; ++k) save.Resource(k, values[k - 1]);

@@ -19,21 +19,6 @@ namespace {
 using L = StandardLayout;
 using Cells = std::vector<std::pair<int, int>>;  // (screen row, screen column)
 
-// The screen as it stood each time the program read a key.
-class RecordingConsole : public VirtualConsole {
- public:
-  using VirtualConsole::VirtualConsole;
-  KeyText PollKey() override {
-    seen_.push_back(*this);
-    return VirtualConsole::PollKey();
-  }
-  const VirtualConsole& AtKey(std::size_t k) const { return seen_.at(k); }
-  const VirtualConsole& AtLastKey() const { return seen_.back(); }
-
- private:
-  std::vector<VirtualConsole> seen_;
-};
-
 class SpellEditorTest : public testing::Test {
  protected:
   void SetUp() override { BuildCatalogs(); }

@@ -3,11 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/save_builder.h"
 #include "support/virtual_console.h"
+
+namespace savedit {
+
+// Lets a failing comparison of write lists say which byte went where.
+inline void PrintTo(const ByteWrite& write, std::ostream* os) {
+  *os << "{" << write.position << ": " << write.value << "}";
+}
+
+}  // namespace savedit
 
 namespace savedit::test {
 

@@ -60,6 +60,22 @@ class VirtualConsole : public Console {
   int clears_ = 0;
 };
 
+// A virtual console that also keeps the screen as it stood each time the
+// program asked for a key, so a test can look at a question after it was answered.
+class RecordingConsole : public VirtualConsole {
+ public:
+  using VirtualConsole::VirtualConsole;
+  KeyText PollKey() override {
+    seen_.push_back(*this);
+    return VirtualConsole::PollKey();
+  }
+  const VirtualConsole& AtKey(std::size_t k) const { return seen_.at(k); }
+  const VirtualConsole& AtLastKey() const { return seen_.back(); }
+
+ private:
+  std::vector<VirtualConsole> seen_;
+};
+
 // Key scripts read better with names.
 KeyText Up();
 KeyText Down();
