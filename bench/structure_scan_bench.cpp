@@ -5,11 +5,13 @@
 // records and the building records near its end, so that every search of the
 // scan runs over nearly the whole file.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -78,6 +80,7 @@ void MemchrBench(benchmark::State& state) {
 // Keeps the time of each benchmark so that the ratio can be told at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -90,7 +93,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto scan = times_.find(kScanName);
     const auto baseline = times_.find(kBaselineName);
     if (scan == times_.end() || baseline == times_.end()) return;
-    std::printf("StructureScan / memchr for \"L\": %.2fx\n", scan->second / baseline->second);
+    char ratio[64];
+    std::snprintf(ratio, sizeof ratio, "%.2f", scan->second / baseline->second);
+    GetOutputStream() << "StructureScan / memchr for \"L\": " << ratio << "x\n";
   }
 
  private:

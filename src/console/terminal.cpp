@@ -132,8 +132,15 @@ void InstallHandlers() {
   for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
     sigaction(kHandledSignals[i], nullptr, &previousActions[i]);
   }
-  for (int signalNumber : kTerminatingSignals) SetAction(signalNumber, OnTerminatingSignal);
-  SetAction(SIGTSTP, OnSuspend);
+  // A signal that was ignored when the program started stays ignored, as the
+  // user or the shell asked.
+  const auto install = [](int signalNumber, void (*handler)(int)) {
+    struct sigaction current {};
+    sigaction(signalNumber, nullptr, &current);
+    if (current.sa_handler != SIG_IGN) SetAction(signalNumber, handler);
+  };
+  for (int signalNumber : kTerminatingSignals) install(signalNumber, OnTerminatingSignal);
+  install(SIGTSTP, OnSuspend);
   SetAction(SIGCONT, OnContinue);
   SetAction(SIGWINCH, OnWindowChange);
 }
@@ -167,6 +174,7 @@ bool TakeModes() {
   return tcsetattr(terminalInput, TCSANOW, &raw) == 0;
 }
 
+// Code page 437's glyphs all lie below U+10000: three bytes at most.
 std::string EncodeUtf8(char32_t codePoint) {
   std::string bytes;
   if (codePoint < 0x80) {

@@ -24,11 +24,12 @@
 // The terminal is put back as it was found on every way out: when the console
 // is destroyed, at exit(), and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT,
 // whose handlers restore it and then end the program with the signal's own
-// default action. Ctrl-Z restores it and suspends; on SIGCONT it is taken again
-// and repainted. After SIGWINCH the whole screen is repainted; while the window
-// is smaller than 80x25 one line asks for a larger one and no key is acted on.
-// End of input or a read error (a hang-up) restores the terminal and ends the
-// program with status 0.
+// default action (a signal ignored when the program started stays ignored).
+// Ctrl-Z restores it and suspends; on SIGCONT it is taken again and repainted.
+// After SIGWINCH the whole screen is repainted; while the window is smaller
+// than 80x25 one line asks for a larger one and no key is acted on. End of
+// input or a read error (a hang-up) restores the terminal and ends the program
+// with status 0.
 //
 // One terminal console exists at a time; the signal handlers reach it through
 // state private to terminal.cpp.

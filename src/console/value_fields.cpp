@@ -18,7 +18,9 @@ void ShowNumber(int row, int column, std::int32_t value, bool highlight);
 std::string NumberText(std::int32_t value) {
   // Widened first: the magnitude of the smallest 32-bit number does not fit 32 bits.
   const std::int64_t wide = value;
-  return (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide);
+  std::string text = std::to_string(wide < 0 ? -wide : wide);
+  text.insert(text.begin(), wide < 0 ? '-' : ' ');
+  return text;
 }
 
 std::string RightAlign(std::string_view text, int width) {

@@ -118,7 +118,7 @@ bool OpenSaveFile(const std::string& path) {
 void CloseSaveFile() {
   if (fileDescriptor >= 0) close(fileDescriptor);
   fileDescriptor = -1;
-  copy.clear();
+  copy = {};  // its memory too, so that no read past a file's end can land in an older one
 }
 
 bool SaveFileIsOpen() {

@@ -149,7 +149,7 @@ const std::uint8_t* NextCandidate(FileBytes bytes, const std::uint8_t* from,
                            ((here == kBuildingMarker) & (next == 0)) |
                            ((here == kCityMarker) & (far == kCityEndMarker));
     const std::ptrdiff_t i = FirstHit(hits);
-    if (i < kBlockSize - 1) return from + i;
+    if (i < kBlockSize) return from + i;
   }
   for (; from < end; ++from) {
     if (*from == lead || *from == kCityMarker || *from == kBuildingMarker) return from;
@@ -218,11 +218,13 @@ FilePos SearchTag(std::string_view tag, FilePos start, Harvest* harvest) {
 FilePos FindTagInto(std::string_view tag, FilePos start, Harvest* harvest) {
   FilePos* member = MemberOf(tag);
   if (member) *member = 0;
-  const FilePos found = tag.empty() ? 0 : SearchTag(tag, start, harvest);
+  const FilePos found = tag.size() < 2 ? 0 : SearchTag(tag, start, harvest);
   if (member) *member = found;
   return found;
 }
 
+// A harvest that stopped short of 32 records treats its last record as the
+// 32nd: no training word is ever counted back from a record that was not found.
 std::array<FilePos, kBuildingRecordsTaken> TrainingPositions(const Harvest& harvest) {
   std::array<FilePos, kBuildingRecordsTaken> training{};
   const int count = harvest.buildingRecordCount;

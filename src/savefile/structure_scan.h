@@ -47,7 +47,8 @@ struct SaveLayout {
 
 // Scans the open file; on failure it has shown its message and waited for a key.
 bool StructureScan();
-// The forward search of one tag from start (inclusive), with its progress text
+// The forward search of one tag (one of the four, or any text of two
+// characters or more) from start (inclusive), with its progress text
 // on row 24 and "<tag> found." on row 23; sets the tag's member of the layout.
 FilePos FindTag(std::string_view tag, FilePos start);
 

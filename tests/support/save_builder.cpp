@@ -56,7 +56,9 @@ SaveBuilder& SaveBuilder::Byte(FilePos p, int v) {
   return *this;
 }
 
-SaveBuilder& SaveBuilder::Word(FilePos p, int v) { return Byte(p, v & 0xFF).Byte(p + 1, v >> 8); }
+SaveBuilder& SaveBuilder::Word(FilePos p, int v) {
+  return Byte(p, v & 0xFF).Byte(p + 1, v >> 8);
+}
 
 SaveBuilder& SaveBuilder::Text(FilePos p, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) Byte(p + static_cast<FilePos>(i), text[i]);
@@ -73,7 +75,8 @@ SaveBuilder& SaveBuilder::City(FilePos c, int f, const CitySpec& spec) {
   Fill(c + 4, c + 23, 0).Text(c + 4, spec.name.substr(0, 20));
   Byte(c + 144, spec.level);
   Word(c + 156, spec.followers.at(0));
-  for (int slot = 2; slot <= 5; ++slot) Byte(c + 224 + 68 * (slot - 2), spec.followers.at(slot - 1));
+  for (int slot = 2; slot <= 5; ++slot)
+    Byte(c + 224 + 68 * (slot - 2), spec.followers.at(slot - 1));
   return *this;
 }
 
@@ -95,7 +98,8 @@ SaveBuilder& SaveBuilder::Character(FilePos n, const CharacterSpec& spec) {
 
 SaveBuilder& SaveBuilder::PlayerName(FilePos anchor, std::string_view name, bool signature) {
   Text(anchor, name).Byte(anchor + static_cast<FilePos>(name.size()), 0);
-  if (signature) Byte(anchor - 280, 0).Byte(anchor - 276, 0).Byte(anchor + 35, 1).Byte(anchor + 39, 1);
+  if (signature)
+    Byte(anchor - 280, 0).Byte(anchor - 276, 0).Byte(anchor + 35, 1).Byte(anchor + 39, 1);
   return *this;
 }
 
@@ -114,12 +118,15 @@ SaveBuilder& SaveBuilder::ArtifactEntry(FilePos p, int artifactNumber, bool mark
   return Byte(p + 8, byteAt8);
 }
 
-int SaveBuilder::At(FilePos p) const { return bytes_.at(static_cast<std::size_t>(p) - 1); }
+int SaveBuilder::At(FilePos p) const {
+  return bytes_.at(static_cast<std::size_t>(p) - 1);
+}
 
 std::string SaveBuilder::WriteTo(const std::string& dir, const std::string& name) const {
   const std::string path = dir + "/" + name;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+  out.write(reinterpret_cast<const char*>(bytes_.data()),
+            static_cast<std::streamsize>(bytes_.size()));
   if (!out) throw std::runtime_error("SaveBuilder: cannot write " + path);
   return path;
 }

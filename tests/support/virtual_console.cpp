@@ -43,7 +43,9 @@ void VirtualConsole::AddKeys(const std::vector<KeyText>& keys) {
   script_.insert(script_.end(), keys.begin(), keys.end());
 }
 
-std::string VirtualConsole::Row(int row) const { return TextAt(row, 1, kScreenColumns); }
+std::string VirtualConsole::Row(int row) const {
+  return TextAt(row, 1, kScreenColumns);
+}
 
 std::string VirtualConsole::TextAt(int row, int column, int length) const {
   std::string text;
@@ -71,16 +73,36 @@ std::string VirtualConsole::Dump() const {
   return dump;
 }
 
-KeyText Up() { return ExtendedKey(kScanUp); }
-KeyText Down() { return ExtendedKey(kScanDown); }
-KeyText Left() { return ExtendedKey(kScanLeft); }
-KeyText Right() { return ExtendedKey(kScanRight); }
-KeyText PageUp() { return ExtendedKey(kScanPageUp); }
-KeyText PageDown() { return ExtendedKey(kScanPageDown); }
-KeyText Enter() { return KeyText(1, kEnter); }
-KeyText Esc() { return KeyText(1, kEscape); }
-KeyText Backspace() { return KeyText(1, kBackspace); }
-KeyText Key(char c) { return KeyText(1, c); }
+KeyText Up() {
+  return ExtendedKey(kScanUp);
+}
+KeyText Down() {
+  return ExtendedKey(kScanDown);
+}
+KeyText Left() {
+  return ExtendedKey(kScanLeft);
+}
+KeyText Right() {
+  return ExtendedKey(kScanRight);
+}
+KeyText PageUp() {
+  return ExtendedKey(kScanPageUp);
+}
+KeyText PageDown() {
+  return ExtendedKey(kScanPageDown);
+}
+KeyText Enter() {
+  return KeyText(1, kEnter);
+}
+KeyText Esc() {
+  return KeyText(1, kEscape);
+}
+KeyText Backspace() {
+  return KeyText(1, kBackspace);
+}
+KeyText Key(char c) {
+  return KeyText(1, c);
+}
 
 std::vector<KeyText> Typed(std::string_view text) {
   std::vector<KeyText> keys;
