@@ -89,12 +89,16 @@ Step Choosing(int& menuSelection) {
   return Step::kMenu;
 }
 
-void EditUnitEntry() {
+// The lookup that both character editors start with; false when it found none.
+bool LookedUpCharacter() {
   LookUpCharacter();
-  if (CurrentCharacter() == 0) {
-    ShowMessage("Could not find character.");
-    return;
-  }
+  if (CurrentCharacter() != 0) return true;
+  ShowMessage("Could not find character.");
+  return false;
+}
+
+void EditUnitEntry() {
+  if (!LookedUpCharacter()) return;
   CheckCharacter();
   if (!AbortFlag()) return;  // not a valid character: it has said so
   EditUnit();
@@ -103,12 +107,7 @@ void EditUnitEntry() {
 }
 
 void EditArtifactsEntry() {
-  LookUpCharacter();
-  if (CurrentCharacter() == 0) {
-    ShowMessage("Could not find character.");
-    return;
-  }
-  EditArtifacts();
+  if (LookedUpCharacter()) EditArtifacts();
 }
 
 void RunEditor(int entry) {

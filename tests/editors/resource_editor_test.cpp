@@ -52,16 +52,6 @@ void ExpectNothingWritten(const OpenedSave& opened) {
   EXPECT_TRUE(opened.Changed().empty());
 }
 
-// The text stands on the screen at row and column.
-testing::AssertionResult Shows(const VirtualConsole& screen, int row, int column,
-                               std::string_view text) {
-  const std::string shown = screen.TextAt(row, column, static_cast<int>(text.size()));
-  if (shown == text) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "row " << row << " column " << column << " shows \""
-                                     << shown << "\", not \"" << text << "\"\n"
-                                     << screen.Dump();
-}
-
 // --- NameScan and SignatureTest ---------------------------------------------
 
 struct NameScanCase {

@@ -24,15 +24,6 @@ class SpellEditorTest : public testing::Test {
   void SetUp() override { BuildCatalogs(); }
 };
 
-testing::AssertionResult Shows(const VirtualConsole& screen, int row, int column,
-                               std::string_view text) {
-  const std::string shown = screen.TextAt(row, column, static_cast<int>(text.size()));
-  if (shown == text) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "row " << row << " column " << column << " shows \""
-                                     << shown << "\", not \"" << text << "\"\n"
-                                     << screen.Dump();
-}
-
 std::vector<KeyText> ToFaith(int f) {
   return std::vector<KeyText>(f - 1, PageDown());
 }

@@ -116,6 +116,15 @@ std::vector<KeyText> Keys(std::initializer_list<std::vector<KeyText>> parts) {
   return keys;
 }
 
+::testing::AssertionResult Shows(const VirtualConsole& screen, int row, int column,
+                                 std::string_view text) {
+  const std::string shown = screen.TextAt(row, column, static_cast<int>(text.size()));
+  if (shown == text) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "row " << row << " column " << column << " shows \""
+                                       << shown << "\", not \"" << text << "\"\n"
+                                       << screen.Dump();
+}
+
 bool RunScreen(VirtualConsole& console, const std::function<void()>& screen) {
   UseConsole(console);
   try {

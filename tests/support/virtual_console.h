@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "console/console.h"
 
 namespace savedit::test {
@@ -91,6 +93,10 @@ KeyText Key(char c);
 std::vector<KeyText> Typed(std::string_view text);
 // Concatenates scripts: Keys({Down(), Enter()}, Typed("Y")).
 std::vector<KeyText> Keys(std::initializer_list<std::vector<KeyText>> parts);
+
+// The text stands on the screen at row and column; the failure shows the screen.
+::testing::AssertionResult Shows(const VirtualConsole& screen, int row, int column,
+                                 std::string_view text);
 
 // Puts a console with the script in place, runs the screen and reports,
 // as a test failure, a script that ran out while the program waited.
