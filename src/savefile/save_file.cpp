@@ -5,11 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
+#include "console/console.h"
+#include "console/cp437.h"
 #include "console/screen_keyboard.h"
+#include "savefile/file_faults.h"
 
 namespace savedit {
 
@@ -23,35 +28,133 @@ FilePos saveFileLength = 0;
 std::vector<std::uint8_t> copy;
 std::vector<ByteWrite> writeLog;
 
-void TellFailure(const std::string& what, const std::string& reason) {
-  ShowMessage(what + " " + savePath + ": " + reason);
+// --- Faults armed by tests ---------------------------------------------------
+
+struct ArmedFault {
+  int countdown = 0;  // 0: not armed; 1: the next operation fails
+  int error = 0;
+};
+
+std::array<ArmedFault, 4> armedFaults;
+bool anyFaultArmed = false;
+
+// True when this operation is the one a test armed to fail; errno then holds
+// the armed error, as after a failed system call.
+bool FaultFires(FileOperation operation) {
+  if (!anyFaultArmed) return false;
+  ArmedFault& fault = armedFaults[static_cast<std::size_t>(operation)];
+  if (fault.countdown == 0 || --fault.countdown > 0) return false;
+  errno = fault.error;
+  anyFaultArmed = false;
+  for (const ArmedFault& other : armedFaults) anyFaultArmed = anyFaultArmed || other.countdown > 0;
+  return true;
+}
+
+// --- The system calls, each behind its fault ---------------------------------
+
+int OpenFile(const std::string& path) {
+  if (FaultFires(FileOperation::kOpen)) return -1;
+  // O_NONBLOCK keeps a FIFO named like a save from hanging the open.
+  return open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+ssize_t ReadAt(std::uint8_t* into, std::size_t count, std::size_t offset) {
+  if (FaultFires(FileOperation::kRead)) return -1;
+  return pread(fileDescriptor, into, count, static_cast<off_t>(offset));
+}
+
+ssize_t WriteAt(FilePos p, std::uint8_t byte) {
+  if (FaultFires(FileOperation::kWrite)) return -1;
+  return pwrite(fileDescriptor, &byte, 1, static_cast<off_t>(p) - 1);
+}
+
+int SyncFile() {
+  if (FaultFires(FileOperation::kSync)) return -1;
+  return fsync(fileDescriptor);
+}
+
+// --- Telling the user ----------------------------------------------------------
+
+// The last room columns of path, marked "..." in front and starting at a "/"
+// where one is near enough, so that the file's own name stays in view.
+std::string ShortenedFromTheLeft(const std::string& path, std::size_t room) {
+  constexpr std::string_view kCut = "...";
+  if (path.size() <= room) return path;
+  if (room <= kCut.size()) return std::string(kCut.substr(0, room));
+  std::size_t from = path.size() - (room - kCut.size());
+  if (const std::size_t slash = path.find('/', from); slash != std::string::npos) from = slash;
+  return std::string(kCut) + path.substr(from);
+}
+
+// "<what> <path>: <reason>" in one row of the prompt area; a long path gives up
+// its front rather than the reason its end.
+void TellFailure(std::string_view what, std::string_view reason) {
+  const std::size_t fixed = what.size() + reason.size() + 3;  // " " and ": "
+  const std::size_t room = fixed < kScreenColumns ? kScreenColumns - fixed : 0;
+  const std::string path = ShortenedFromTheLeft(Utf8ToCp437(savePath), room);
+  ShowMessage(std::string(what) + " " + path + ": " + std::string(reason));
+}
+
+// Without the path, which the editor's title shows. When the reason would
+// not fit the row, the words give way first.
+void TellCutShort(std::size_t written, std::size_t total, int error) {
+  const std::string counts = std::to_string(written) + " of " + std::to_string(total) + " bytes";
+  const std::string reason = std::strerror(error);
+  std::string text = "The save was cut short: " + counts + " written: " + reason;
+  if (text.size() > kScreenColumns) text = "The save was cut short: " + counts + ": " + reason;
+  ShowMessage(text);
+}
+
+// --- Reading and writing -------------------------------------------------------
+
+// The whole file into the in-memory copy. A failed read leaves the copy as it
+// was; a file cut short by another program meanwhile reads as 0 past its end.
+bool ReadWholeFile() {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(saveFileLength), 0);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ReadAt(bytes.data() + done, bytes.size() - done, done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      TellFailure("Cannot read", std::strerror(errno));
+      return false;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  copy = std::move(bytes);
+  return true;
 }
 
 bool InsideFile(FilePos p) {
   return p >= 1 && p <= saveFileLength;
 }
 
-bool ReadWholeFile() {
-  copy.assign(static_cast<std::size_t>(saveFileLength), 0);
-  std::size_t done = 0;
-  while (done < copy.size()) {
-    ssize_t got =
-        pread(fileDescriptor, copy.data() + done, copy.size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      TellFailure("Cannot read", std::strerror(errno));
-      return false;
-    }
-    if (got == 0) break;  // cut short by another program: the rest reads as 0
-    done += static_cast<std::size_t>(got);
+// One byte through to the file, then into the copy and the log: 0, or the
+// errno of the failure.
+int PutByte(FilePos p, std::uint8_t byte) {
+  for (;;) {
+    const ssize_t put = WriteAt(p, byte);
+    if (put == 1) break;
+    if (put < 0 && errno == EINTR) continue;
+    return put < 0 ? errno : EIO;
   }
-  return true;
+  if (static_cast<std::size_t>(p) <= copy.size()) copy[static_cast<std::size_t>(p) - 1] = byte;
+  writeLog.push_back({p, byte});
+  return 0;
 }
 
-bool StillHasItsLength() {
+// A save goes only into the file that was opened, as it was opened: not into
+// one another program has since cut, lengthened or deleted (its bytes would
+// be lost with it).
+bool FileStillAsOpened() {
   struct stat status {};
   if (fstat(fileDescriptor, &status) != 0) {
     TellFailure("Cannot check", std::strerror(errno));
+    return false;
+  }
+  if (status.st_nlink == 0) {
+    ShowMessage("Nothing was saved: the file has been deleted");
     return false;
   }
   if (status.st_size != saveFileLength) {
@@ -62,7 +165,7 @@ bool StillHasItsLength() {
 }
 
 // Ctrl-C, a hang-up or Ctrl-Z must not cut a confirmed save in half: they wait
-// until the last byte is written.
+// until the last byte is written and synced.
 class SignalsHeld {
  public:
   SignalsHeld() {
@@ -79,6 +182,26 @@ class SignalsHeld {
   sigset_t previous_{};
 };
 
+struct SaveOutcome {
+  std::size_t written = 0;
+  int writeError = 0;
+  int syncError = 0;
+};
+
+// The signals are held only while bytes go out, not while the user reads
+// what went wrong.
+SaveOutcome WriteAndSync(const std::vector<ByteWrite>& writes) {
+  SignalsHeld held;
+  SaveOutcome outcome;
+  for (const ByteWrite& write : writes) {
+    outcome.writeError = PutByte(write.position, static_cast<std::uint8_t>(write.value));
+    if (outcome.writeError != 0) return outcome;
+    ++outcome.written;
+  }
+  if (SyncFile() != 0) outcome.syncError = errno;
+  return outcome;
+}
+
 }  // namespace
 
 bool OpenSaveFile(const std::string& path) {
@@ -86,8 +209,7 @@ bool OpenSaveFile(const std::string& path) {
   savePath = path;
   saveFileLength = 0;
   writeLog.clear();
-  // O_NONBLOCK keeps a FIFO named like a save from hanging the open.
-  int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenFile(path);
   if (fd < 0) {
     TellFailure("Cannot open", std::strerror(errno));
     return false;
@@ -153,16 +275,7 @@ int ReadWordAt(FilePos p) {
 
 bool WriteByteAt(FilePos p, int v) {
   if (!SaveFileIsOpen() || !InsideFile(p)) return false;
-  const auto byte = static_cast<std::uint8_t>(v);
-  for (;;) {
-    ssize_t put = pwrite(fileDescriptor, &byte, 1, static_cast<off_t>(p) - 1);
-    if (put == 1) break;
-    if (put < 0 && errno == EINTR) continue;
-    return false;
-  }
-  if (static_cast<std::size_t>(p) <= copy.size()) copy[static_cast<std::size_t>(p) - 1] = byte;
-  writeLog.push_back({p, byte});
-  return true;
+  return PutByte(p, static_cast<std::uint8_t>(v)) == 0;
 }
 
 // Both bytes or neither: half a word at the end of the file would be a
@@ -189,21 +302,14 @@ bool WriteConfirmed(const std::vector<ByteWrite>& writes) {
       return false;
     }
   }
-  if (!StillHasItsLength()) return false;
-  SignalsHeld held;
-  std::size_t written = 0;
-  for (const ByteWrite& write : writes) {
-    if (!WriteByteAt(write.position, write.value)) break;
-    ++written;
-  }
-  if (written < writes.size()) {
-    // Without the path, which the editor's title shows: the reason must fit the row.
-    ShowMessage("The save was cut short: " + std::to_string(written) + " of " +
-                std::to_string(writes.size()) + " bytes written: " + std::strerror(errno));
+  if (!FileStillAsOpened()) return false;
+  const SaveOutcome outcome = WriteAndSync(writes);
+  if (outcome.writeError != 0) {
+    TellCutShort(outcome.written, writes.size(), outcome.writeError);
     return false;
   }
-  if (fsync(fileDescriptor) != 0) {
-    TellFailure("Cannot sync", std::strerror(errno));
+  if (outcome.syncError != 0) {
+    TellFailure("Cannot sync", std::strerror(outcome.syncError));
     return false;
   }
   return true;
@@ -211,6 +317,17 @@ bool WriteConfirmed(const std::vector<ByteWrite>& writes) {
 
 const std::vector<ByteWrite>& WritesSinceOpen() {
   return writeLog;
+}
+
+void FailNextFileOperation(FileOperation operation, int error, int nth) {
+  if (nth < 1) return;
+  armedFaults[static_cast<std::size_t>(operation)] = {nth, error};
+  anyFaultArmed = true;
+}
+
+void ClearFileFaults() {
+  armedFaults = {};
+  anyFaultArmed = false;
 }
 
 }  // namespace savedit

@@ -12,7 +12,11 @@
 // checks every position and the file's length before the first byte, holds off
 // the terminating signals while it writes, and syncs the file at the end.
 // Every failure of the file system is told to the user in the prompt area
-// ("Cannot open <path>: <reason>" and the pause below it).
+// ("Cannot open <path>: <reason>" and the pause below it; a path too long for
+// the row loses its front, ".../SAVEGAME/GAME1.SAV", so the reason stays in
+// view). A save that fails part-way says how many of its bytes were written;
+// one refused before its first byte says that nothing was saved. Tests make
+// these failures happen through the seam in savefile/file_faults.h.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +61,8 @@ void AddByte(std::vector<ByteWrite>& writes, FilePos p, int v);
 void AddWord(std::vector<ByteWrite>& writes, FilePos p, int v);
 
 // Writes the list in order as one confirmed save. Writes nothing when a
-// position lies outside the file or the file no longer has its length; tells
-// the user of any failure and returns false.
+// position lies outside the file or the file no longer has its length or has
+// been deleted; tells the user of any failure and returns false.
 bool WriteConfirmed(const std::vector<ByteWrite>& writes);
 
 // Every byte written since the file was opened, in order (for tests).

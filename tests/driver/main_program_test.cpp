@@ -283,15 +283,22 @@ TEST_F(MainProgramFlow, EditNewFileListsAgainAndEscThereEnds) {
   EXPECT_TRUE(ScreenIsBlank(console));
 }
 
+// Row 22 tells that GAME1.SAV could not be opened, and why; a long temporary
+// path is shortened from the left so the reason stays in sight.
+bool ToldCannotOpen(const VirtualConsole& screen, const std::string& reason) {
+  const std::string row = screen.Row(22);
+  const std::string ending = "/SAVEGAME/GAME1.SAV: " + reason;
+  const std::size_t end = row.find_last_not_of(' ') + 1;
+  return row.rfind("Cannot open ", 0) == 0 && end >= ending.size() &&
+         row.compare(end - ending.size(), ending.size(), ending) == 0;
+}
+
 TEST_F(MainProgramFlow, AFileThatVanishedIsToldAndTheChooserComesBack) {
   const auto removeGame1 = [] { GameDirectory::Remove("GAME1.SAV"); };
   ActingConsole message({Enter()}, 0, removeGame1);
   RunUntilWaiting(message);
-  // The row ends at column 80; a long temporary path may push the reason past it.
-  const std::string text =
-      ("Cannot open " + GameDirectory::PathOf("GAME1.SAV") + ": No such file or directory")
-          .substr(0, 80);
-  EXPECT_EQ(Text(message, 22, 1, text), text) << message.Dump();
+  // A long temporary path is shortened from the left so the reason stays in sight.
+  EXPECT_TRUE(ToldCannotOpen(message, "No such file or directory")) << message.Dump();
   EXPECT_EQ(Text(message, 23, 1, "Press any key to continue"), "Press any key to continue");
 
   GameDirectory::AddSave("GAME1.SAV");
@@ -306,9 +313,7 @@ TEST_F(MainProgramFlow, AFileThatCannotBeWrittenIsToldAndTheChooserComesBack) {
   ASSERT_EQ(chmod(GameDirectory::PathOf("GAME1.SAV").c_str(), 0444), 0);
   VirtualConsole message({Enter()});
   RunUntilWaiting(message);
-  const std::string text =
-      ("Cannot open " + GameDirectory::PathOf("GAME1.SAV") + ": Permission denied").substr(0, 80);
-  EXPECT_EQ(Text(message, 22, 1, text), text) << message.Dump();
+  EXPECT_TRUE(ToldCannotOpen(message, "Permission denied")) << message.Dump();
   EXPECT_EQ(Text(message, 23, 1, "Press any key to continue"), "Press any key to continue");
 
   VirtualConsole chooser({Enter(), Key(' ')});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/screen_keyboard.h"
+#include "savefile/file_faults.h"
 #include "support/save_builder.h"
 #include "support/virtual_console.h"
 
@@ -215,9 +216,16 @@ TEST_F(SaveFileTest, AFileOf2GiBOrMore_IsRefused) {
   EXPECT_NE(Message().find("2 GiB or larger"), std::string::npos) << Message();
 }
 
+// As root, where permissions do not bind, the refusal the system would give
+// is injected instead; the test says which one it saw.
 TEST_F(SaveFileTest, AReadOnlyFile_IsRefusedWithTheReason) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root, where file permissions do not bind";
-  ASSERT_EQ(chmod(path_.c_str(), 0400), 0);
+  if (geteuid() == 0) {
+    RecordProperty("refusal", "injected EACCES (running as root)");
+    FailNextFileOperation(FileOperation::kOpen, EACCES);
+  } else {
+    RecordProperty("refusal", "chmod 0400");
+    ASSERT_EQ(chmod(path_.c_str(), 0400), 0);
+  }
   EXPECT_FALSE(OpenSaveFile(path_));
   EXPECT_FALSE(SaveFileIsOpen());
   EXPECT_EQ(Message().substr(0, 12 + path_.size()), "Cannot open " + path_);

@@ -1,0 +1,157 @@
+#include "savefile/file_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/screen_keyboard.h"
+#include "savefile/save_file.h"
+#include "support/save_builder.h"
+#include "support/virtual_console.h"
+
+namespace savedit::test {
+namespace {
+
+// A file whose byte p holds p % 256, a console that answers a few pauses, and
+// no fault left armed after a test.
+class FileFaults : public ::testing::Test {
+ protected:
+  FileFaults() : console_(std::vector<KeyText>(4, Enter())) { UseConsole(console_); }
+  ~FileFaults() override {
+    ClearFileFaults();
+    CloseSaveFile();
+  }
+
+  std::string Make(const std::string& dir, const std::string& name, FilePos length = 100) {
+    SaveBuilder save(length);
+    for (FilePos p = 1; p <= length; ++p) save.Byte(p, p % 256);
+    before_ = save.Bytes();
+    return save.WriteTo(dir, name);
+  }
+  std::vector<FilePos> Changed(const std::string& path) const {
+    return ChangedPositions(before_, ReadFileBytes(path));
+  }
+  std::string Message() const {
+    const std::string row = console_.Row(22);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  }
+
+  VirtualConsole console_;
+  TempDir dir_;
+  std::vector<std::uint8_t> before_;
+};
+
+std::vector<ByteWrite> Writes(FilePos from, FilePos count) {
+  std::vector<ByteWrite> writes;
+  for (FilePos p = from; p < from + count; ++p) AddByte(writes, p, 0);
+  return writes;
+}
+
+TEST_F(FileFaults, AnArmedFault_FiresOnceAtTheNthOperationOfItsKind) {
+  const std::string path = Make(dir_.Path(), "GAME1.SAV");
+  ASSERT_TRUE(OpenSaveFile(path));
+  FailNextFileOperation(FileOperation::kWrite, ENOSPC, 3);
+  EXPECT_FALSE(WriteConfirmed(Writes(1, 4)));
+  EXPECT_EQ(Message(), "The save was cut short: 2 of 4 bytes written: No space left on device");
+  EXPECT_EQ(Changed(path), (std::vector<FilePos>{1, 2}));
+
+  EXPECT_TRUE(WriteConfirmed(Writes(1, 4))) << "the fault has fired and is gone";
+  EXPECT_EQ(Changed(path), (std::vector<FilePos>{1, 2, 3, 4}));
+}
+
+TEST_F(FileFaults, ClearFileFaults_DisarmsEveryKind) {
+  const std::string path = Make(dir_.Path(), "GAME1.SAV");
+  for (FileOperation operation :
+       {FileOperation::kOpen, FileOperation::kRead, FileOperation::kWrite, FileOperation::kSync}) {
+    FailNextFileOperation(operation, EIO);
+  }
+  ClearFileFaults();
+  ASSERT_TRUE(OpenSaveFile(path)) << console_.Dump();
+  EXPECT_TRUE(WriteConfirmed(Writes(1, 1)));
+  EXPECT_EQ(console_.KeysLeft(), 4u) << "nothing was told";
+}
+
+TEST_F(FileFaults, AnInterruptedReadOrWrite_IsTriedAgain) {
+  const std::string path = Make(dir_.Path(), "GAME1.SAV");
+  FailNextFileOperation(FileOperation::kRead, EINTR);
+  ASSERT_TRUE(OpenSaveFile(path)) << console_.Dump();
+  EXPECT_EQ(ReadByteAt(100), 100);
+  FailNextFileOperation(FileOperation::kWrite, EINTR, 2);
+  EXPECT_TRUE(WriteConfirmed(Writes(1, 3)));
+  EXPECT_EQ(Changed(path), (std::vector<FilePos>{1, 2, 3}));
+  EXPECT_EQ(console_.KeysLeft(), 4u) << "nothing was told";
+}
+
+TEST_F(FileFaults, AFailedRefresh_KeepsTheCopyAndTheFileOpen) {
+  const std::string path = Make(dir_.Path(), "GAME1.SAV");
+  ASSERT_TRUE(OpenSaveFile(path));
+  FailNextFileOperation(FileOperation::kRead, EIO);
+  EXPECT_FALSE(RefreshSaveCopy());
+  EXPECT_EQ(Message(), "Cannot read " + path + ": Input/output error");
+  EXPECT_TRUE(SaveFileIsOpen());
+  EXPECT_EQ(ReadByteAt(50), 50);
+  EXPECT_TRUE(RefreshSaveCopy());
+}
+
+// A path too long for the row gives up its front, from a "/" where one is near enough, so the
+// reason stays.
+struct PathCase {
+  const char* what;
+  std::vector<std::string> directories;  // under the temporary directory
+  std::string name;
+  std::string shown;  // the path as the message shows it; empty: as it is
+};
+
+void PrintTo(const PathCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class PathInMessage : public FileFaults, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(PathInMessage, LeavesTheReasonInView) {
+  const PathCase& c = GetParam();
+  std::string dir = dir_.Path();
+  for (const std::string& sub : c.directories) dir += "/" + sub;
+  std::filesystem::create_directories(dir);
+  const std::string path = Make(dir, c.name);
+  FailNextFileOperation(FileOperation::kOpen, EACCES);
+  EXPECT_FALSE(OpenSaveFile(path));
+  const std::string shown = c.shown.empty() ? path : c.shown;
+  EXPECT_EQ(Message(), "Cannot open " + shown + ": Permission denied");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PathInMessage,
+                         ::testing::Values(PathCase{"ShortAsItIs", {"SAVEGAME"}, "GAME1.SAV", ""},
+                                           PathCase{"LongCutAtASlash",
+                                                    {std::string(30, 'a'), std::string(30, 'b'),
+                                                     "SAVEGAME"},
+                                                    "GAME1.SAV",
+                                                    ".../SAVEGAME/GAME1.SAV"},
+                                           PathCase{"NameLongerThanTheRoom",
+                                                    {},
+                                                    std::string(60, 'n') + ".SAV",
+                                                    "..." + std::string(42, 'n') + ".SAV"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(FileFaults, AUtf8Path_IsShownAsItsCodePage437Glyphs) {
+  const std::string path = Make(dir_.Path(), "\xC3\xA9.SAV");  // "é"
+  FailNextFileOperation(FileOperation::kOpen, EACCES);
+  EXPECT_FALSE(OpenSaveFile(path));
+  EXPECT_EQ(Message(), "Cannot open " + dir_.Path() + "/\x82.SAV: Permission denied");
+}
+
+TEST_F(FileFaults, ACutShortSaveWithALongReason_DropsAWordNotTheReason) {
+  const std::string path = Make(dir_.Path(), "GAME1.SAV", 20000);
+  ASSERT_TRUE(OpenSaveFile(path));
+  FailNextFileOperation(FileOperation::kWrite, EAGAIN, 8193);
+  EXPECT_FALSE(WriteConfirmed(Writes(1, 16384)));
+  EXPECT_EQ(Message(),
+            "The save was cut short: 8192 of 16384 bytes: Resource temporarily unavailable");
+  EXPECT_EQ(WritesSinceOpen().size(), 8192u);
+}
+
+}  // namespace
+}  // namespace savedit::test
