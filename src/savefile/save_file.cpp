@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -109,20 +110,22 @@ void TellCutShort(std::size_t written, std::size_t total, int error) {
 
 // The whole file into the in-memory copy. A failed read leaves the copy as it
 // was; a file cut short by another program meanwhile reads as 0 past its end.
+// Read in place, so that a refresh before an editor never holds the file twice
+// in memory; a refresh that fails leaves no editor to use what it left behind.
 bool ReadWholeFile() {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(saveFileLength), 0);
+  copy.resize(static_cast<std::size_t>(saveFileLength));
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ReadAt(bytes.data() + done, bytes.size() - done, done);
+  while (done < copy.size()) {
+    const ssize_t got = ReadAt(copy.data() + done, copy.size() - done, done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       TellFailure("Cannot read", std::strerror(errno));
       return false;
     }
-    if (got == 0) break;
+    if (got == 0) break;  // cut short by another program: the rest reads as 0
     done += static_cast<std::size_t>(got);
   }
-  copy = std::move(bytes);
+  std::fill(copy.begin() + static_cast<std::ptrdiff_t>(done), copy.end(), 0);
   return true;
 }
 
