@@ -5,16 +5,12 @@
 // records and the building records near its end, so that every search of the
 // scan runs over nearly the whole file.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <ostream>
-#include <random>
-#include <string>
 
+#include "bench_support.h"
 #include "console/screen_keyboard.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
@@ -26,24 +22,14 @@ using savedit::FilePos;
 using savedit::test::SaveBuilder;
 
 constexpr FilePos kLength = 4 * 1024 * 1024;
-constexpr std::uint32_t kSeed = 20240601;
+constexpr unsigned kSeed = 20240601;
+constexpr double kGoal = 4;
 const char* const kScanName = "StructureScan";
 const char* const kBaselineName = "MemchrForL";
 
-// The scan draws its progress; nobody needs to see it here.
-class SilentConsole : public savedit::Console {
- public:
-  void ClearScreen() override {}
-  void SetTextColours(int, int) override {}
-  void SetCursor(int, int) override {}
-  void WriteText(std::string_view) override {}
-  savedit::KeyText PollKey() override { return savedit::KeyText(1, savedit::kEnter); }
-};
-
 SaveBuilder SyntheticSave() {
   SaveBuilder save(kLength);
-  std::mt19937 random(kSeed);
-  for (FilePos p = 1; p <= kLength; ++p) save.Byte(p, static_cast<int>(random() & 0xFF));
+  savedit::bench::FillRandom(save, 1, kLength, kSeed);
   const FilePos tail = kLength - 200000;
   save.Text(tail, "LS_SPR");
   for (int f = 1; f <= 8; ++f) {
@@ -77,35 +63,10 @@ void MemchrBench(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kLength);
 }
 
-// Keeps the time of each benchmark so that the ratio can be told at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  void PrintRatio() const {
-    const auto scan = times_.find(kScanName);
-    const auto baseline = times_.find(kBaselineName);
-    if (scan == times_.end() || baseline == times_.end()) return;
-    char ratio[64];
-    std::snprintf(ratio, sizeof ratio, "%.2f", scan->second / baseline->second);
-    GetOutputStream() << "StructureScan / memchr for \"L\": " << ratio << "x\n";
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  SilentConsole console;
+  savedit::bench::ScriptedConsole console;
   savedit::UseConsole(console);
   savedit::test::TempDir dir;
   const std::string path = SyntheticSave().WriteTo(dir.Path(), "BENCH.SAV");
@@ -116,10 +77,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark(kScanName, ScanBench)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(kBaselineName, MemchrBench)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  savedit::bench::RatioReporter reporter(
+      {{kScanName, kBaselineName, "StructureScan / memchr for \"L\" over 4 MiB", kGoal}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  const bool met = reporter.PrintRatios();
   benchmark::Shutdown();
   savedit::CloseSaveFile();
-  return 0;
+  return met ? 0 : 1;
 }

@@ -1,5 +1,11 @@
 #include "editors/character_lookup.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+
 #include "catalogs/name_catalogs.h"
 #include "console/screen_keyboard.h"
 #include "savefile/structure_scan.h"
@@ -23,26 +29,52 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The name stands whole at p: every byte equal, then the zero byte.
-bool NameStandsAt(FilePos p, const std::string& name) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (ReadByteAt(p + static_cast<FilePos>(i)) != static_cast<unsigned char>(name[i])) {
-      return false;
-    }
-  }
-  return ReadByteAt(p + static_cast<FilePos>(name.size())) == 0;
+using FileBytes = std::span<const std::uint8_t>;
+
+// The name stands whole at index i of the copy: every byte equal, then the
+// zero byte. Past the end of the file every byte reads as 0.
+bool NameStandsAt(FileBytes bytes, std::size_t i, std::string_view name) {
+  const std::size_t inFile = std::min(name.size(), bytes.size() - i);
+  if (std::memcmp(bytes.data() + i, name.data(), inFile) != 0) return false;
+  if (name.find_first_not_of('\0', inFile) != std::string_view::npos) return false;
+  const std::size_t end = i + name.size();
+  return end >= bytes.size() || bytes[end] == 0;
 }
 
+// Positions first to last of one stretch between two progress dots; memchr
+// passes over every position whose byte cannot start the name.
+FilePos SearchStretch(FileBytes bytes, std::string_view name, std::int64_t first,
+                      std::int64_t last) {
+  const std::uint8_t* cursor = bytes.data() + (first - 1);
+  const std::uint8_t* end = bytes.data() + last;
+  while (cursor < end) {
+    const void* hit = std::memchr(cursor, name[0], static_cast<std::size_t>(end - cursor));
+    if (hit == nullptr) return 0;
+    cursor = static_cast<const std::uint8_t*>(hit);
+    const auto i = static_cast<std::size_t>(cursor - bytes.data());
+    if (NameStandsAt(bytes, i, name)) return static_cast<FilePos>(i + 1);
+    ++cursor;
+  }
+  return 0;
+}
+
+// The stretches end just before each multiple of 50000, so that the dots
+// appear where a byte-by-byte search would print them.
 FilePos SearchCharacter(const std::string& name) {
   const SaveLayout& layout = Layout();
   if (layout.LsSprPos == 0 || layout.LsUsePos == 0) return 0;
+  const FileBytes bytes = SaveBytes();
+  const std::int64_t last = std::min<std::int64_t>(layout.LsUsePos, std::ssize(bytes));
   std::string progress = "Searching for " + name;
-  for (FilePos p = layout.LsSprPos; p <= layout.LsUsePos; ++p) {
+  for (std::int64_t p = layout.LsSprPos; p <= last;) {
     if (p % kProgressStep == 0) {
       progress += '.';
       PrintAt(kProgressRow, 1, progress);
     }
-    if (NameStandsAt(p, name)) return p;
+    const std::int64_t stretchEnd = std::min(last, (p / kProgressStep + 1) * kProgressStep - 1);
+    const FilePos found = SearchStretch(bytes, name, p, stretchEnd);
+    if (found != 0) return found;
+    p = stretchEnd + 1;
   }
   return 0;
 }

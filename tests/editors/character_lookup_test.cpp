@@ -151,13 +151,15 @@ TEST_P(LookupProgress, AddsADotAtEveryMultipleOf50000Passed) {
   EXPECT_EQ(console.Row(24), c.row24 + std::string(80 - c.row24.size(), ' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LookupProgress,
-                         ::testing::Values(ProgressCase{"FoundBefore100000ShowsNothing", 90001, ""},
-                                           ProgressCase{"FoundAfter150000ShowsTwoDots", 160001,
-                                                        "Searching for Roland.."},
-                                           ProgressCase{"NotFoundShowsThreeDots", 0,
-                                                        "Searching for Roland..."}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, LookupProgress,
+    ::testing::Values(ProgressCase{"FoundBefore100000ShowsNothing", 90001, ""},
+                      ProgressCase{"FoundAfter150000ShowsTwoDots", 160001,
+                                   "Searching for Roland.."},
+                      ProgressCase{"FoundAcross150000ShowsOneDot", 149998, "Searching for Roland."},
+                      ProgressCase{"FoundAt150000ShowsItsDot", 150000, "Searching for Roland.."},
+                      ProgressCase{"NotFoundShowsThreeDots", 0, "Searching for Roland..."}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CharacterLookup, EveryLookupForgetsTheCharacterFoundBefore) {
   for (const auto& second : {Typed("x"), Entered("Nobody")}) {

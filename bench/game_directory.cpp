@@ -1,0 +1,25 @@
+#include "game_directory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "support/save_builder.h"
+
+namespace savedit::bench {
+
+void WriteGameDirectory(const std::string& root, int saves, FilePos length) {
+  const std::string directory = root + "/SAVEGAME";
+  std::filesystem::create_directories(directory);
+  const test::SaveBuilder standard = test::SaveBuilder::Standard();
+  test::SaveBuilder save(std::max(length, test::StandardLayout::kLength));
+  const auto& bytes = standard.Bytes();
+  for (std::size_t i = 0; i < bytes.size(); ++i) save.Byte(static_cast<FilePos>(i + 1), bytes[i]);
+  for (int n = 1; n <= saves; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "SAVE%02d.SAV", n);
+    save.WriteTo(directory, name);
+  }
+}
+
+}  // namespace savedit::bench

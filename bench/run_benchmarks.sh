@@ -1,0 +1,24 @@
+#!/bin/sh
+# Runs every benchmark and measuring tool of a build made with
+# -DSAVEDIT_BENCHMARKS=ON, each printing its figures against the baseline it
+# measured in the same run, and ends with status 1 if any goal was missed.
+# Usage: bench/run_benchmarks.sh [build directory, default build-bench]
+set -u
+build=${1:-build-bench}
+status=0
+
+run() {
+  echo "== $*"
+  "$@" || status=1
+  echo
+}
+
+run "$build/bench/structure_scan_bench"
+run "$build/bench/character_search_bench"
+run "$build/bench/measure_terminal_bytes"
+run "$build/bench/measure_idle_and_start" "$build/savedit"
+
+if [ "$status" -ne 0 ]; then
+  echo "bench: a goal was missed or a measurement failed (see above)"
+fi
+exit "$status"
