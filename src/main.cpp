@@ -1,30 +1,94 @@
 // savedit: an editor for the saved games, started in the game's directory.
 //
-// It needs a terminal: the screens are drawn on it and read keys from it. The
-// terminal is taken over here, handed to the screens, and put back at the end.
+// Without arguments it needs a terminal: the screens are drawn on it and read
+// keys from it. The terminal is taken over here, handed to the screens, and
+// put back at the end. "--help" and "--version" only print to standard output,
+// so they work without a terminal; any other argument is refused with status 2.
 #include <unistd.h>
 
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/screen_keyboard.h"
 #include "console/terminal.h"
 #include "driver/main_program.h"
 
-int main() {
+namespace {
+
+constexpr int kEndedNormally = 0;
+constexpr int kFailed = 1;
+constexpr int kWrongCommandLine = 2;
+
+constexpr std::string_view kHelp =
+    R"(Usage: savedit [--help | --version]
+
+Edits the saved games of a fantasy strategy game with eight faiths: the map's
+visibility, the eight cities, the player's resources, a unit, an artifact that
+a character carries, and the known spells.
+
+Start it in the game's directory. It lists the files in SAVEGAME/ there (at
+most 36), and opens the one you pick once it has found the chunk tags of a
+save in it. Every change waits for a "Y" and is then written into the save in
+place, byte by byte; the file keeps its length. Copy a save you care about
+before you edit it.
+
+Keys:
+  arrows           move the highlight, or go from field to field
+  Enter            choose; in an editor: done, ask whether to save
+  ESC              leave the screen without saving; in the file list: quit
+  Y, N             answer a save question
+  0-9, Backspace   type a number into the highlighted field; S: as Enter
+  Page Up/Down     the faith before or after (cities, spells)
+  Space, A, D      spells: switch one, all of the faith on, all off
+  S, X             spells: save, leave
+  X                name entry: leave
+  In the main menu any typed key but Enter and ESC quits, as "Exit" does.
+
+Options:
+  --help           show this help and exit
+  --version        show the version and exit
+
+Exit status:
+  0  savedit ended normally
+  1  standard input or output is not a terminal, or the terminal could not be
+     set up or failed
+  2  the command line was wrong
+)";
+
+int RunEditor();
+int PrintAndEnd(std::string_view text);
+std::string_view UnexpectedArgument(int argc, char** argv);
+std::string Printable(std::string_view argument);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 1) return RunEditor();
+  const std::string_view argument = argv[1];
+  if (argc == 2 && argument == "--help") return PrintAndEnd(kHelp);
+  if (argc == 2 && argument == "--version") return PrintAndEnd("savedit " SAVEDIT_VERSION "\n");
+  std::fprintf(stderr, "savedit: unknown argument '%s'; try 'savedit --help'\n",
+               Printable(UnexpectedArgument(argc, argv)).c_str());
+  return kWrongCommandLine;
+}
+
+namespace {
+
+int RunEditor() {
   using namespace savedit;
   if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
     std::fputs("savedit: standard input and output must be a terminal\n", stderr);
-    return 1;
+    return kFailed;
   }
   std::string error;
   std::unique_ptr<Console> terminal = OpenTerminal(
       {.input = STDIN_FILENO, .output = STDOUT_FILENO, .utf8 = UserLocaleIsUtf8()}, error);
   if (!terminal) {
     std::fprintf(stderr, "savedit: %s\n", error.c_str());
-    return 1;
+    return kFailed;
   }
   UseConsole(*terminal);
   SetTextColours(NormalColours);
@@ -33,8 +97,38 @@ int main() {
   } catch (const std::exception& failure) {
     terminal.reset();
     std::fprintf(stderr, "savedit: %s\n", failure.what());
-    return 1;
+    return kFailed;
   }
   terminal.reset();
-  return 0;
+  return kEndedNormally;
 }
+
+// A help text that never reached its reader (a closed pipe, a full disk) is a
+// failure, not a success.
+int PrintAndEnd(std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && written) return kEndedNormally;
+  std::perror("savedit: cannot write to standard output");
+  return kFailed;
+}
+
+// The first argument that is not a lone "--help" or "--version": a second
+// argument after either of them is the one at fault.
+std::string_view UnexpectedArgument(int argc, char** argv) {
+  const std::string_view first = argv[1];
+  if (argc > 2 && (first == "--help" || first == "--version")) return argv[2];
+  return first;
+}
+
+// The argument is echoed on one line, and none of its bytes may act on the
+// terminal: control characters become '?'.
+std::string Printable(std::string_view argument) {
+  std::string text(argument);
+  for (char& c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7f) c = '?';
+  }
+  return text;
+}
+
+}  // namespace

@@ -43,16 +43,18 @@ TEST_P(WholeSequence, DecodesToItsKeyAndTakesItsBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, WholeSequence,
     ::testing::Values(
-        // xterm, VTE, Windows Terminal, tmux and screen; normal cursor mode
+        // every terminal here in normal cursor mode: xterm, VTE, rxvt, the
+        // Linux console, screen, tmux, Windows Terminal, macOS Terminal
         Case{"CSI Up", "\x1b[A", Ext(kScanUp), 3}, Case{"CSI Down", "\x1b[B", Ext(kScanDown), 3},
         Case{"CSI Right", "\x1b[C", Ext(kScanRight), 3},
         Case{"CSI Left", "\x1b[D", Ext(kScanLeft), 3},
-        // application cursor mode
+        // the same terminals in application cursor mode
         Case{"SS3 Up", "\x1bOA", Ext(kScanUp), 3}, Case{"SS3 Down", "\x1bOB", Ext(kScanDown), 3},
         Case{"SS3 Right", "\x1bOC", Ext(kScanRight), 3},
         Case{"SS3 Left", "\x1bOD", Ext(kScanLeft), 3},
         Case{"Page Up", "\x1b[5~", Ext(kScanPageUp), 4},
         Case{"Page Down", "\x1b[6~", Ext(kScanPageDown), 4},
+        // Home and End of tmux, screen and the Linux console
         Case{"Home tmux", "\x1b[1~", Ext(kHome), 4}, Case{"End tmux", "\x1b[4~", Ext(kEnd), 4},
         Case{"Insert", "\x1b[2~", Ext(kInsert), 4}, Case{"Delete", "\x1b[3~", Ext(kDelete), 4},
         Case{"Home CSI H", "\x1b[H", Ext(kHome), 3}, Case{"End CSI F", "\x1b[F", Ext(kEnd), 3},
@@ -70,11 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Shift-F1 xterm", "\x1b[1;2P", Ext(kF1), 6},
         Case{"Shift-F1 old konsole", "\x1bO2P", Ext(kF1), 4},
         Case{"Alt-Shift-F5", "\x1b[15;4~", Ext(kF5), 7},
+        Case{"Alt-Up xterm and Windows Terminal", "\x1b[1;3A", Ext(kScanUp), 6},
+        Case{"Ctrl-Right Windows Terminal", "\x1b[1;5C", Ext(kScanRight), 6},
+        Case{"Shift-Up macOS Terminal", "\x1b[1;2A", Ext(kScanUp), 6},
         // rxvt
         Case{"Home rxvt", "\x1b[7~", Ext(kHome), 4}, Case{"End rxvt", "\x1b[8~", Ext(kEnd), 4},
         Case{"Ctrl-Page Up rxvt", "\x1b[5^", Ext(kScanPageUp), 4},
         Case{"Shift-Page Down rxvt", "\x1b[6$", Ext(kScanPageDown), 4},
         Case{"Ctrl-Shift-Delete rxvt", "\x1b[3@", Ext(kDelete), 4},
+        Case{"Ctrl-Home rxvt", "\x1b[7^", Ext(kHome), 4},
+        Case{"Ctrl-F1 rxvt", "\x1b[11^", Ext(kF1), 5},
         Case{"Shift-Up rxvt", "\x1b[a", Ext(kScanUp), 3},
         Case{"Ctrl-Left rxvt", "\x1bOd", Ext(kScanLeft), 3},
         Case{"Alt-Up rxvt", "\x1b\x1b[A", Ext(0), 4},
@@ -89,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
              "\x1b"
              "b",
              Ext(0), 2},
-        Case{"Alt-Enter", "\x1b\r", Ext(0), 2}, Case{"Alt-e acute", "\x1b\xc3\xa9", Ext(0), 3},
+        Case{"Option-Delete macOS", "\x1b\x7f", Ext(0), 2}, Case{"Alt-Enter", "\x1b\r", Ext(0), 2},
+        Case{"Alt-e acute", "\x1b\xc3\xa9", Ext(0), 3},
         // sequences with no meaning here are taken whole
         Case{"Shift-Tab", "\x1b[Z", Ext(0), 3}, Case{"keypad 5", "\x1b[E", Ext(0), 3},
         Case{"keypad 5 SS3", "\x1bOE", Ext(0), 3}, Case{"F13", "\x1b[25~", Ext(0), 5},
