@@ -4,7 +4,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build demo test sanitize-test install bench clean prerequisites
+.PHONY: all build demo test sanitize-test fuzz install bench clean prerequisites
 
 all: build
 
@@ -27,12 +27,35 @@ test: build
 sanitize-test:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DSAVEDIT_SANITIZE=ON"
 
+# Each fuzz target for a short fixed time from a fixed seed, on the seed corpus
+# (clang only). New inputs go to $(FUZZ_BUILD)/corpus, findings to $(FUZZ_BUILD)/.
+# The whole program's scripts may be long from the start: depth needs keys.
+FUZZ_SECONDS ?= 30
+FUZZ_BUILD ?= build-fuzz
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DSAVEDIT_FUZZ=ON -DSAVEDIT_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target key_decoder_fuzz whole_program_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus/key_decoder $(FUZZ_BUILD)/corpus/whole_program
+	$(FUZZ_BUILD)/fuzz/key_decoder_fuzz -seed=1 -max_total_time=$(FUZZ_SECONDS) \
+		-artifact_prefix=$(FUZZ_BUILD)/key_decoder- -print_final_stats=1 \
+		$(FUZZ_BUILD)/corpus/key_decoder fuzz/corpus/key_decoder
+	$(FUZZ_BUILD)/fuzz/whole_program_fuzz -seed=1 -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+		-max_len=512 -len_control=0 -artifact_prefix=$(FUZZ_BUILD)/whole_program- -print_final_stats=1 \
+		$(FUZZ_BUILD)/corpus/whole_program fuzz/corpus/whole_program
+
+# The README's pictures: the real program in tmux on the demo saves, each
+# screen written as docs/screenshots/<screen>.svg.
+screenshots: build
+	tools/take_screenshots.sh $(BUILD)/savedit $(BUILD)/make_demo_saves docs/screenshots
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Every benchmark and measuring tool, each figure against its baseline of the same run.
 bench:
 	$(MAKE) build BUILD=build-bench CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release -DSAVEDIT_BENCHMARKS=ON"
-	build-bench/bench/structure_scan_bench
+	bench/run_benchmarks.sh build-bench
 
 clean:
-	rm -rf build build-sanitize build-bench
+	rm -rf build build-sanitize build-bench build-fuzz

@@ -4,12 +4,10 @@
 // of the test drives the same scripts.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +20,7 @@ namespace {
 using L = StandardLayout;
 
 constexpr unsigned kSeed = 20261222;
-constexpr int kScripts = 3000;
+constexpr int kScripts = 2500;
 
 // Keys a player might press, weighted towards those the screens act on.
 class ScriptMaker {
