@@ -8,7 +8,15 @@
 # sh wrapper in a detached 80x25 session. The wrapper records the terminal's
 # settings before and after (stty -g, stty -a) and savedit's exit status in
 # files, so that a test can tell the terminal was put back. The server and the
-# directory are removed on every way out.
+# directory are removed on every way out. e2e_start_shell instead starts an
+# interactive shell with job control, for Ctrl-Z and fg; e2e_stop ends a run so
+# that another can start. A test that saves keeps a copy of the save first
+# (e2e_keep_save) and names every byte it expects to differ (e2e_expect_changes).
+#
+# Two variables choose the terminal savedit runs on: E2E_TERM, tmux's
+# default-terminal (tmux's own default, "screen", when unset), and E2E_LOCALE,
+# the locale savedit starts in (C.UTF-8 when unset). In a locale that is not
+# UTF-8 the frame is drawn in ASCII stand-ins, and e2e_expect_row expects them.
 set -eu
 
 if [ $# -ne 2 ]; then
@@ -24,6 +32,7 @@ E2E_DIR=$(cd "$E2E_DIR" && pwd -P)
 GAME_DIR=$E2E_DIR/game
 SESSION=savedit
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
+E2E_LOCALE=${E2E_LOCALE:-C.UTF-8}
 
 e2e_tmux() { tmux -S "$E2E_DIR/tmux.sock" -f /dev/null "$@"; }
 
@@ -40,6 +49,8 @@ trap 'exit 1' INT TERM HUP PIPE
 # Starts savedit in the game directory under the wrapper.
 e2e_start() {
   cat >"$E2E_DIR/wrapper.sh" <<WRAPPER
+# Ctrl-C reaches the whole foreground group; the wrapper lives on to record.
+trap : INT
 stty -g >"$E2E_DIR/stty-before"
 echo SHELL-BEFORE-SAVEDIT
 sh -c 'echo \$\$ >"\$1"; exec "\$2"' sh "$E2E_DIR/savedit.pid" "$SAVEDIT"
@@ -50,8 +61,17 @@ echo "savedit ended with \$status"
 echo \$status >"$E2E_DIR/status"
 exec sleep 600
 WRAPPER
-  LC_ALL=C.UTF-8 e2e_tmux new-session -d -s "$SESSION" -x 80 -y 25 -c "$GAME_DIR" \
-    "sh $E2E_DIR/wrapper.sh"
+  set -- new-session -d -s "$SESSION" -x 80 -y 25 -c "$GAME_DIR" "sh $E2E_DIR/wrapper.sh"
+  # The option must be set in the same command as the session is made: an
+  # empty server would end before it.
+  if [ -n "${E2E_TERM:-}" ]; then
+    set -- start-server \; set-option -g default-terminal "$E2E_TERM" \; "$@"
+  fi
+  LC_ALL=$E2E_LOCALE e2e_tmux "$@"
+  if [ -n "${E2E_TERM:-}" ]; then
+    term=$(e2e_tmux show-options -gv default-terminal)
+    [ "$term" = "$E2E_TERM" ] || e2e_fail "default-terminal is '$term', not '$E2E_TERM'"
+  fi
 }
 
 # The screen as text (e2e_screen -e: with its colour codes).
@@ -95,11 +115,18 @@ e2e_wait_highlighted() {
   E2E_COLOURS=
 }
 
-# Waits until the text is gone from the screen.
+# Waits until the text is no longer shown in the highlight colours.
+e2e_wait_not_highlighted() {
+  E2E_COLOURS=-e
+  e2e_wait_gone "$(printf '\033[96m')$1"
+  E2E_COLOURS=
+}
+
+# Waits until the text is gone from the screen (E2E_COLOURS as above).
 e2e_wait_gone() {
   tries=$((E2E_TIMEOUT * 20))
   while [ "$tries" -gt 0 ]; do
-    case $(e2e_screen) in *"$1"*) ;; *) return 0 ;; esac
+    case $(e2e_screen ${E2E_COLOURS:-}) in *"$1"*) ;; *) return 0 ;; esac
     sleep 0.05
     tries=$((tries - 1))
   done
@@ -117,7 +144,17 @@ e2e_wait_file() {
 
 e2e_expect_row() {
   row=$(e2e_row "$1")
-  case $row in *"$2"*) ;; *) e2e_fail "row $1 should hold '$2' but is '$row'" ;; esac
+  expected=$(e2e_glyphs "$2")
+  case $row in *"$expected"*) ;; *) e2e_fail "row $1 should hold '$expected' but is '$row'" ;; esac
+}
+
+# The text as savedit draws it in E2E_LOCALE: outside UTF-8 the frame's
+# double lines are the ASCII stand-ins + - |.
+e2e_glyphs() {
+  case $E2E_LOCALE in
+    *[Uu][Tt][Ff]-8* | *[Uu][Tt][Ff]8*) printf '%s' "$1" ;;
+    *) printf '%s' "$1" | LC_ALL=C.UTF-8 sed 's/[╔╗╚╝]/+/g; s/═/-/g; s/║/|/g' ;;
+  esac
 }
 
 e2e_savedit_pid() {
@@ -175,10 +212,92 @@ e2e_expect_terminal_put_back() {
     *SHELL-BEFORE-SAVEDIT*) ;;
     *) e2e_fail "the shell's screen did not come back" ;;
   esac
+  e2e_expect_screen_given_back
   cmp -s "$E2E_DIR/stty-before" "$E2E_DIR/stty-after" ||
     e2e_fail "the terminal's settings changed: $(cat "$E2E_DIR/stty-all")"
   for flag in echo icanon isig icrnl; do
     tr ' ;' '\n\n' <"$E2E_DIR/stty-all" | grep -qx -- "$flag" ||
       e2e_fail "stty shows no $flag: $(cat "$E2E_DIR/stty-all")"
+  done
+}
+
+# The alternate screen has been left and the cursor is shown again.
+e2e_expect_screen_given_back() {
+  [ "$(e2e_tmux display-message -p -t "$SESSION" '#{alternate_on}')" = 0 ] ||
+    e2e_fail "the alternate screen is still on"
+  [ "$(e2e_tmux display-message -p -t "$SESSION" '#{cursor_flag}')" = 1 ] ||
+    e2e_fail "the cursor is still hidden"
+}
+
+# From the main menu with "Show Map" highlighted: moves to the entry of that
+# text, n entries down, and presses Enter.
+e2e_menu_entry() {
+  e2e_wait_highlighted "Show Map"
+  downs=1
+  while [ "$downs" -lt "$2" ]; do
+    e2e_keys Down
+    downs=$((downs + 1))
+  done
+  e2e_wait_highlighted "$1"
+  e2e_keys Enter
+}
+
+# The open save as it was before the test changed it: e2e_keep_save copies it,
+# e2e_expect_changes compares the file with that copy.
+e2e_save_path() { printf '%s' "$GAME_DIR/SAVEGAME/$E2E_SAVE_NAME"; }
+e2e_keep_save() { cp "$(e2e_save_path)" "$E2E_DIR/save-before"; }
+
+# The byte at a position counted from 1, in decimal.
+e2e_byte_at() { od -An -tu1 -j $(($2 - 1)) -N1 "$1" | tr -d ' '; }
+
+# The positions (from 1) where the save differs from the copy, one a line.
+e2e_changed_positions() {
+  cmp -l "$E2E_DIR/save-before" "$(e2e_save_path)" 2>"$E2E_DIR/cmp-err" | awk '{print $1}'
+  [ ! -s "$E2E_DIR/cmp-err" ] || e2e_fail "the save's length changed: $(cat "$E2E_DIR/cmp-err")"
+}
+
+# Expects exactly these changes, each "position=value", and no other byte changed.
+e2e_expect_changes() {
+  expected=$(for change in "$@"; do printf '%s\n' "${change%%=*}"; done | sort -n)
+  actual=$(e2e_changed_positions | sort -n)
+  [ "$actual" = "$expected" ] ||
+    e2e_fail "the save changed at [$(echo $actual)], not at [$(echo $expected)]"
+  for change in "$@"; do
+    value=$(e2e_byte_at "$(e2e_save_path)" "${change%%=*}")
+    [ "$value" = "${change#*=}" ] ||
+      e2e_fail "the byte at ${change%%=*} is $value, not ${change#*=}"
+  done
+}
+
+e2e_expect_save_unchanged() { e2e_expect_changes; }
+
+# Ends the tmux server and forgets the run, so that e2e_start can start anew.
+e2e_stop() {
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  rm -f "$E2E_DIR/status" "$E2E_DIR/savedit.pid" "$E2E_DIR"/stty-*
+}
+
+# Starts an interactive shell with job control (so that Ctrl-Z and fg work) in
+# the game directory, with "$ " as its prompt; the test types the commands.
+e2e_start_shell() {
+  LC_ALL=$E2E_LOCALE e2e_tmux new-session -d -s "$SESSION" -x 80 -y 25 -c "$GAME_DIR" \
+    "env ENV= PS1='$ ' sh -i"
+  e2e_wait_for '$'
+}
+
+# Types a command line into the shell and waits until it has run: it leaves a
+# mark file behind, named by the second argument.
+e2e_shell_run() {
+  e2e_keys -l "$1; : >\"$E2E_DIR/$2\""
+  e2e_keys Enter
+  e2e_wait_file_exists "$E2E_DIR/$2"
+}
+
+e2e_wait_file_exists() {
+  tries=$((E2E_TIMEOUT * 20))
+  while [ ! -e "$1" ]; do
+    [ "$tries" -gt 0 ] || e2e_fail "waited ${E2E_TIMEOUT}s for the file $1"
+    sleep 0.05
+    tries=$((tries - 1))
   done
 }
