@@ -28,7 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kFlushInterval = std::chrono::milliseconds(50);
-constexpr int kIdleWaitMs = 50;
+// A key, a window change or a resume wakes the wait at once, so it may be long:
+// each wake-up costs the processor, and a player may leave the menu up for hours.
+constexpr int kIdleWaitMs = 1000;
 constexpr int kSequenceWaitMs = 30;
 
 constexpr std::string_view kSetUp = "\x1b[?1049h\x1b[?7l\x1b[?25l";

@@ -18,8 +18,8 @@
 // control) but Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. Bytes become keys
 // through key_decoder; a lone ESC is told from the start of a sequence by a
 // wait of about 30 ms for the next byte. When no key is waiting PollKey waits
-// about 50 ms in poll() before it answers the empty text, so polling loops
-// idle rather than spin.
+// in poll() for up to a second before it answers the empty text, so polling
+// loops idle rather than spin; a key or a window change ends the wait at once.
 //
 // The terminal is put back as it was found on every way out: when the console
 // is destroyed, at exit(), and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT,

@@ -308,10 +308,10 @@ TEST_F(TerminalTest, WaitingForAKey_IdlesRatherThanSpins) {
   auto console = OpenPainted();
   const std::clock_t cpuBefore = std::clock();
   const auto before = std::chrono::steady_clock::now();
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(console->PollKey(), "");
+  EXPECT_EQ(console->PollKey(), "");
   const auto elapsed = std::chrono::steady_clock::now() - before;
   const double cpuSeconds = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
-  EXPECT_GE(elapsed, 150ms);
+  EXPECT_GE(elapsed, 500ms);
   EXPECT_LT(cpuSeconds, 0.05);
 }
 
