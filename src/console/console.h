@@ -40,11 +40,15 @@ inline constexpr int kScanPageDown = 81;
 inline KeyText ExtendedKey(int scanCode) {
   return KeyText{'\0', static_cast<char>(scanCode)};
 }
-inline bool IsExtended(const KeyText& key) { return key.size() > 1; }
+inline bool IsExtended(const KeyText& key) {
+  return key.size() > 1;
+}
 inline int ScanCode(const KeyText& key) {
   return IsExtended(key) ? static_cast<unsigned char>(key[1]) : 0;
 }
-inline bool IsOrdinary(const KeyText& key, char code) { return key.size() == 1 && key[0] == code; }
+inline bool IsOrdinary(const KeyText& key, char code) {
+  return key.size() == 1 && key[0] == code;
+}
 
 class Console {
  public:

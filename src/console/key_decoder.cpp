@@ -94,7 +94,9 @@ char KeypadCharacter(char final) {
 // What the gathered bytes of an unfinished sequence come to.
 DecodedKey Unfinished(std::size_t length, MoreInput more) {
   if (more == MoreInput::kMayFollow && length < kLongestSequence) return NeedMore();
-  return Extended(kScanNone, length);
+  DecodedKey taken = Extended(kScanNone, length);
+  taken.cutShort = true;
+  return taken;
 }
 
 struct Parameters {
@@ -242,6 +244,21 @@ DecodedKey DecodeByte(char byte) {
 }
 
 }  // namespace
+
+SequenceRest RestOfCutSequence(std::string_view pending) {
+  SequenceRest rest;
+  for (const char c : pending) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsParameter(byte) || IsIntermediate(byte)) {
+      ++rest.length;
+      continue;
+    }
+    if (IsFinal(byte)) ++rest.length;
+    rest.over = true;
+    break;
+  }
+  return rest;
+}
 
 DecodedKey DecodeKey(std::string_view pending, MoreInput more) {
   if (pending.empty()) return NeedMore();

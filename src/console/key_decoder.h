@@ -46,8 +46,20 @@ struct DecodedKey {
   // Bytes taken from the front of the input; 0 when the front may still grow
   // into a longer sequence (only ever with MoreInput::kMayFollow).
   std::size_t length = 0;
+  // The sequence was taken before its final byte (it ran on too long, or the
+  // wait for the rest ran out): what still comes of it is no key.
+  bool cutShort = false;
 };
 
 DecodedKey DecodeKey(std::string_view pending, MoreInput more);
+
+// After a sequence cut short: how many bytes at the front of pending are its
+// rest (parameter and intermediate bytes, then one final byte), and whether
+// the rest is over (its final byte taken, or a byte that is none of them).
+struct SequenceRest {
+  std::size_t length = 0;
+  bool over = false;
+};
+SequenceRest RestOfCutSequence(std::string_view pending);
 
 }  // namespace savedit

@@ -28,9 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kFlushInterval = std::chrono::milliseconds(50);
-// A key, a window change or a resume wakes the wait at once, so it may be long:
-// each wake-up costs the processor, and a player may leave the menu up for hours.
-constexpr int kIdleWaitMs = 1000;
 constexpr int kSequenceWaitMs = 30;
 
 constexpr std::string_view kSetUp = "\x1b[?1049h\x1b[?7l\x1b[?25l";
@@ -289,7 +286,8 @@ class TerminalConsole final : public Console {
   int sentForeground_ = -1;
   int sentBackground_ = -1;
 
-  std::string pending_;  // input bytes not yet decoded
+  std::string pending_;         // input bytes not yet decoded
+  bool inCutSequence_ = false;  // the rest of a sequence cut short is still to come
 };
 
 TerminalConsole::TerminalConsole(const TerminalOptions& options, int wakeRead)
@@ -342,7 +340,7 @@ KeyText TerminalConsole::PollKey() {
   std::optional<KeyText> key = WaitingKey();
   if (!key) {
     Flush();
-    WaitForInput(kIdleWaitMs, true);
+    WaitForInput(options_.idleWaitMs, true);
     key = WaitingKey();
   }
   // The program works from here until it polls again.
@@ -388,7 +386,7 @@ void TerminalConsole::ShowTooSmall() {
 }
 
 KeyText TerminalConsole::IgnoreKeysWhileTooSmall() {
-  WaitForInput(kIdleWaitMs, true);
+  WaitForInput(options_.idleWaitMs, true);
   ReadWaitingInput();
   pending_.clear();
   return KeyText();
@@ -467,12 +465,19 @@ std::optional<KeyText> TerminalConsole::WaitingKey() {
 
 std::optional<KeyText> TerminalConsole::TakeKey() {
   while (!pending_.empty()) {
+    if (inCutSequence_) {
+      const SequenceRest rest = RestOfCutSequence(pending_);
+      pending_.erase(0, rest.length);
+      inCutSequence_ = !rest.over;
+      continue;
+    }
     DecodedKey decoded = DecodeKey(pending_, MoreInput::kMayFollow);
     if (decoded.length == 0) {
       if (WaitForInput(kSequenceWaitMs, false) && ReadWaitingInput()) continue;
       decoded = DecodeKey(pending_, MoreInput::kNone);
     }
     pending_.erase(0, decoded.length);
+    inCutSequence_ = decoded.cutShort;
     if (!decoded.key.empty()) return decoded.key;
   }
   return std::nullopt;

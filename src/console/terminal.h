@@ -46,6 +46,10 @@ struct TerminalOptions {
   int input = 0;   // read for keys; put into raw mode when it is a terminal
   int output = 1;  // written with the screen; its window size is watched
   bool utf8 = true;
+  // The longest wait for a key before PollKey answers the empty text. A key,
+  // a window change or a resume ends it at once, so it may be long: each
+  // wake-up costs the processor, and a player may leave the menu up for hours.
+  int idleWaitMs = 1000;
 };
 
 // Adopts the character set of the user's locale (LC_CTYPE and friends from the

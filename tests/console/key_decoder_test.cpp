@@ -182,5 +182,31 @@ TEST(KeyDecoder, AStreamOfKeysComesOutKeyForKeyWithNothingLeakingAsTypedCharacte
   EXPECT_EQ(keys, expected);
 }
 
+TEST(KeyDecoder, ASequenceTakenBeforeItsFinalByte_IsMarkedCutShort) {
+  EXPECT_TRUE(DecodeKey("\x1b[" + std::string(40, '1'), MoreInput::kMayFollow).cutShort);
+  EXPECT_TRUE(DecodeKey("\x1b[12", MoreInput::kNone).cutShort);
+  EXPECT_FALSE(DecodeKey("\x1b[12~", MoreInput::kNone).cutShort);
+}
+
+struct RestCase {
+  const char* bytes;
+  std::size_t length;
+  bool over;
+};
+
+TEST(KeyDecoder, TheRestOfACutSequence_RunsToItsFinalByteOrTheFirstForeignByte) {
+  const RestCase cases[] = {
+      {"12;5H", 5, true},                     // parameters, then the final byte
+      {"12", 2, false},                       // more may follow
+      {"", 0, false},     {"1\rx", 1, true},  // Enter belongs to no sequence: it is a key again
+      {"x", 1, true},                         // a letter is a final byte
+  };
+  for (const RestCase& c : cases) {
+    const SequenceRest rest = RestOfCutSequence(c.bytes);
+    EXPECT_EQ(rest.length, c.length) << c.bytes;
+    EXPECT_EQ(rest.over, c.over) << c.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace savedit::test

@@ -324,8 +324,9 @@ class OutputSafety : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     ASSERT_TRUE(pty_.Ready());
     std::string error;
-    terminal_ =
-        OpenTerminal({.input = pty_.Slave(), .output = pty_.Slave(), .utf8 = GetParam()}, error);
+    terminal_ = OpenTerminal(
+        {.input = pty_.Slave(), .output = pty_.Slave(), .utf8 = GetParam(), .idleWaitMs = 50},
+        error);
     ASSERT_NE(terminal_, nullptr) << error;
     both_ = std::make_unique<BothConsoles>(*terminal_, model_);
     UseConsole(*both_);

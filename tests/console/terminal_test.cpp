@@ -26,6 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The tests wait for keys briefly; the program's own wait is a second.
+constexpr int kShortWait = 50;
 constexpr std::string_view kEnterScreen = "\x1b[?1049h";
 constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
 constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
@@ -97,8 +99,9 @@ class TerminalTest : public ::testing::Test {
 
   std::unique_ptr<Console> Open(bool utf8 = true) {
     std::string error;
-    auto console =
-        OpenTerminal({.input = pty_.Slave(), .output = pty_.Slave(), .utf8 = utf8}, error);
+    auto console = OpenTerminal(
+        {.input = pty_.Slave(), .output = pty_.Slave(), .utf8 = utf8, .idleWaitMs = kShortWait},
+        error);
     EXPECT_NE(console, nullptr) << error;
     if (console) UseConsole(*console);
     return console;
@@ -292,6 +295,20 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"UTF-8", "\xc3\xa9\xe2\x82\xac", {"\x82"}},
                       TypedCase{"Alt-x", "\x1bx", {ExtendedKey(0)}}));
 
+// Whether it ran on too long or its rest came too late, no piece of a sequence
+// may come out as typed keys: in the main menu a digit would end the program.
+TEST_F(TerminalTest, TheRestOfASequenceCutShort_GivesNoKeys) {
+  auto console = Open();
+  pty_.Type("\x1b[" + std::string(40, '1'));
+  std::thread rest([this] {
+    std::this_thread::sleep_for(80ms);  // past the wait for the rest of a sequence
+    pty_.Type("1;2Hx");
+  });
+  const std::vector<KeyText> keys = KeysUntilQuiet(*console);
+  rest.join();
+  EXPECT_EQ(keys, (std::vector<KeyText>{ExtendedKey(0), "x"}));
+}
+
 TEST_F(TerminalTest, ASequenceSplitAcrossWrites_IsStillOneKey) {
   auto console = Open();
   pty_.Type("\x1b");
@@ -308,11 +325,20 @@ TEST_F(TerminalTest, WaitingForAKey_IdlesRatherThanSpins) {
   auto console = OpenPainted();
   const std::clock_t cpuBefore = std::clock();
   const auto before = std::chrono::steady_clock::now();
-  EXPECT_EQ(console->PollKey(), "");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(console->PollKey(), "");
   const auto elapsed = std::chrono::steady_clock::now() - before;
   const double cpuSeconds = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
-  EXPECT_GE(elapsed, 500ms);
+  EXPECT_GE(elapsed, 150ms);
   EXPECT_LT(cpuSeconds, 0.05);
+}
+
+TEST_F(TerminalTest, ByDefault_WaitsUpToASecondForAKey) {
+  std::string error;
+  auto console = OpenTerminal({.input = pty_.Slave(), .output = pty_.Slave()}, error);
+  ASSERT_NE(console, nullptr) << error;
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(console->PollKey(), "");
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 900ms);
 }
 
 TEST_F(TerminalTest, LongWork_IsShownEvery50Milliseconds_WithoutAWaitForAKey) {
@@ -415,8 +441,9 @@ TEST_F(TerminalTest, EndOfInput_PutsTheTerminalBackAndEndsWithStatusZero) {
   EXPECT_EXIT(
       {
         std::string error;
-        auto console =
-            OpenTerminal({.input = input[0], .output = pty_.Slave(), .utf8 = true}, error);
+        auto console = OpenTerminal(
+            {.input = input[0], .output = pty_.Slave(), .utf8 = true, .idleWaitMs = kShortWait},
+            error);
         for (;;) console->PollKey();
       },
       ::testing::ExitedWithCode(0), "");
