@@ -18,15 +18,15 @@
 namespace {
 
 using savedit::FilePos;
-using savedit::test::CharacterSpec;
-using savedit::test::CitySpec;
+using savedit::test::CharacterFields;
+using savedit::test::CityFields;
 using savedit::test::SaveBuilder;
 using L = savedit::test::StandardLayout;
 
 // A character in the stretch between LS_SPR and LS_USE, and the artifact it
 // carries, stored 150 positions behind its name.
 struct Carrier {
-  CharacterSpec character;
+  CharacterFields character;
   int artifactNumber;
   bool marked;
 };
@@ -46,7 +46,7 @@ void AddCarriers(SaveBuilder& save, const std::vector<Carrier>& carriers) {
 
 void AddCities(SaveBuilder& save, const std::vector<std::string>& names, int seed) {
   for (int f = 1; f <= 8; ++f) {
-    CitySpec city;
+    CityFields city;
     city.name = names[f - 1];
     city.level = 1 + (f + seed) % 5;
     city.followers = {40 * f + seed, f % 4, (f + seed) % 3, f % 2, 1};

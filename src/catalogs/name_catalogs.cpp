@@ -7,8 +7,6 @@ namespace savedit {
 
 namespace {
 
-constexpr int kFaiths = 8;
-
 using SpellColumn = std::array<const char*, kSpellRows>;
 
 constexpr std::array<const char*, kFaiths> kFaithNames{"Life", "Death", "Order", "Chaos",

@@ -10,6 +10,8 @@
 
 namespace savedit {
 
+// The eight faiths; faith f is stored in a save as the code f - 1.
+inline constexpr int kFaiths = 8;
 inline constexpr int kSpellRows = 21;
 inline constexpr int kClassRanks = 6;
 inline constexpr int kArtifacts = 95;

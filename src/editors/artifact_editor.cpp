@@ -1,5 +1,7 @@
 #include "editors/artifact_editor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,11 +90,18 @@ int ArtifactByte(int k) {
   return ArtifactCode(k) + kArtifactByteBase;
 }
 
+// The byte at p + offset, 0 past the end of the file; worked out in 64 bits so
+// that no position near 2^31 overflows.
+int ByteAfter(FilePos p, int offset) {
+  const std::int64_t q = std::int64_t{p} + offset;
+  return q <= SaveFileLength() ? ReadByteAt(static_cast<FilePos>(q)) : 0;
+}
+
 bool IsUnmarkedEntry(FilePos p) {
-  const int byteAt8 = ReadByteAt(p + 8);
+  const int byteAt8 = ByteAfter(p, 8);
   if (byteAt8 == 0 || byteAt8 == 255) return false;
-  for (FilePos q = p + 1; q <= p + 14; ++q) {
-    if (q != p + 8 && ReadByteAt(q) != 0) return false;
+  for (int offset = 1; offset <= 14; ++offset) {
+    if (offset != 8 && ByteAfter(p, offset) != 0) return false;
   }
   return true;
 }
@@ -142,9 +151,12 @@ ArtifactSearch FindArtifact(FilePos character, int chosenArtifact) {
   ArtifactSearch result;
   if (ArtifactCode(chosenArtifact) < 1) return result;
   const int wanted = ArtifactByte(chosenArtifact);
-  for (FilePos p = character; p < character + kWindow; ++p) {
+  // Past the end every byte reads as 0, which is no artifact's byte.
+  const auto last = std::min<std::int64_t>(std::int64_t{character} + kWindow - 1, SaveFileLength());
+  for (std::int64_t q = character; q <= last; ++q) {
+    const auto p = static_cast<FilePos>(q);
     if (ReadByteAt(p) != wanted) continue;
-    if (ReadByteAt(p + 18) == kMarkedEntry) return {1, p};
+    if (ByteAfter(p, 18) == kMarkedEntry) return {1, p};
     if (!IsUnmarkedEntry(p)) continue;
     if (++result.hits == 1) result.firstPosition = p;
   }

@@ -1,5 +1,7 @@
 #include "editors/unit_editor.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,6 @@
 #include "console/value_fields.h"
 #include "editors/character_lookup.h"
 #include "savefile/save_file.h"
-#include "savefile/structure_scan.h"
 
 namespace savedit {
 

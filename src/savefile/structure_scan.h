@@ -24,11 +24,11 @@
 #include <array>
 #include <string_view>
 
+#include "catalogs/name_catalogs.h"
 #include "savefile/save_file.h"
 
 namespace savedit {
 
-inline constexpr int kFaiths = 8;
 inline constexpr int kBuildingsPerFaith = 4;
 
 struct SaveLayout {

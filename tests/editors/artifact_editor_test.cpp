@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         FinderCase{"ZeroAtP8IsNoEntry", {{100, 7, false, 0}}, {}, 7, 0, 0},
         FinderCase{"255AtP8IsNoEntry", {{100, 7, false, 255}}, {}, 7, 0, 0},
         FinderCase{"NonZeroAtP1SpoilsAnUnmarkedEntry", {{100, 7, false}}, {{1, 9}}, 7, 0, 0},
+        FinderCase{"NonZeroAtP7SpoilsAnUnmarkedEntry", {{100, 7, false}}, {{7, 9}}, 7, 0, 0},
+        FinderCase{"NonZeroAtP9SpoilsAnUnmarkedEntry", {{100, 7, false}}, {{9, 9}}, 7, 0, 0},
         FinderCase{"NonZeroAtP14SpoilsAnUnmarkedEntry", {{100, 7, false}}, {{14, 9}}, 7, 0, 0},
         FinderCase{"P15ToP17AreNotLookedAt", {{100, 7, false}}, {{15, 9}, {17, 9}}, 7, 1, 100},
         FinderCase{

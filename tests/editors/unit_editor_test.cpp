@@ -22,11 +22,11 @@ constexpr FilePos kExperienceLow = kAt - 35;
 constexpr FilePos kExperienceHigh = kAt - 34;
 
 // Chaos, Barbarian Warrior.
-const CharacterSpec kRoland{.name = "Roland", .classCode = 43, .hitPoints = 20, .experience = 1000};
+const CharacterFields kRoland{.name = "Roland", .classCode = 43, .hitPoints = 20, .experience = 1000};
 
-SaveBuilder WithCharacter(const CharacterSpec& spec) {
+SaveBuilder WithCharacter(const CharacterFields& fields) {
   SaveBuilder save = SaveBuilder::Standard();
-  save.Character(kAt, spec);
+  save.Character(kAt, fields);
   return save;
 }
 
@@ -97,10 +97,10 @@ TEST_F(UnitEditor, Screen_ShowsTheCharacterWithItsFaithAndClassSelected) {
 // The highlighted class of row 11 is padded with blanks that must not reach
 // the experience shown on the same row.
 TEST_F(UnitEditor, Screen_LongClassNameOnRow11LeavesTheExperienceVisible) {
-  CharacterSpec spec = kRoland;
-  spec.classCode = 98;  // Air, Storm Giant Mage
-  spec.experience = 12345;
-  OpenedSave opened(WithCharacter(spec));
+  CharacterFields fields = kRoland;
+  fields.classCode = 98;  // Air, Storm Giant Mage
+  fields.experience = 12345;
+  OpenedSave opened(WithCharacter(fields));
   VirtualConsole console(NameThen("Roland", {Right(), Esc()}));
   ASSERT_TRUE(RunScreen(console, EditUnitEntry));
   EXPECT_EQ(console.TextAt(11, 24, 17), ">Storm Giant Mage");
@@ -120,9 +120,9 @@ class UnitSelection : public UnitEditor, public ::testing::WithParamInterface<Se
 
 TEST_P(UnitSelection, SavesTheClassWhereTheSelectionEnded) {
   const SelectionCase& c = GetParam();
-  CharacterSpec spec = kRoland;
-  spec.classCode = c.startCode;
-  OpenedSave opened(WithCharacter(spec));
+  CharacterFields fields = kRoland;
+  fields.classCode = c.startCode;
+  OpenedSave opened(WithCharacter(fields));
   VirtualConsole console(NameThen("Roland", Keys({
                                                 c.keys,
                                                 {Enter()},
@@ -214,9 +214,9 @@ class UnitValuesSaved : public UnitEditor, public ::testing::WithParamInterface<
 
 TEST_P(UnitValuesSaved, WritesTheFourBytesInOrder) {
   const ValueCase& c = GetParam();
-  CharacterSpec spec = kRoland;
-  spec.experience = c.storedExperience;
-  OpenedSave opened(WithCharacter(spec));
+  CharacterFields fields = kRoland;
+  fields.experience = c.storedExperience;
+  OpenedSave opened(WithCharacter(fields));
   VirtualConsole console(NameThen("Roland", Keys({c.keys, Typed("Y ")})));
   ASSERT_TRUE(RunScreen(console, EditUnitEntry));
   EXPECT_TRUE(console.ScriptUsedUp());
@@ -251,9 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(UnitEditor, NegativeExperienceIsShownAsRead) {
-  CharacterSpec spec = kRoland;
-  spec.experience = 0xFFFF;
-  OpenedSave opened(WithCharacter(spec));
+  CharacterFields fields = kRoland;
+  fields.experience = 0xFFFF;
+  OpenedSave opened(WithCharacter(fields));
   VirtualConsole console(NameThen("Roland", {Esc()}));
   ASSERT_TRUE(RunScreen(console, EditUnitEntry));
   EXPECT_EQ(console.TextAt(11, 47, 5), "   -1");
@@ -305,10 +305,10 @@ class UnitBalkoth : public UnitEditor, public ::testing::WithParamInterface<Balk
 
 TEST_P(UnitBalkoth, OnlyTheExactNameKeepsClass115) {
   const BalkothCase& c = GetParam();
-  CharacterSpec spec = kRoland;
-  spec.name = c.name;
-  spec.classCode = c.storedCode;
-  OpenedSave opened(WithCharacter(spec));
+  CharacterFields fields = kRoland;
+  fields.name = c.name;
+  fields.classCode = c.storedCode;
+  OpenedSave opened(WithCharacter(fields));
   VirtualConsole console(NameThen(c.name, Keys({c.keys, {Enter()}, Typed("Y ")})));
   ASSERT_TRUE(RunScreen(console, EditUnitEntry));
   const std::vector<ByteWrite> writes = SaveWrites(1000, c.writtenCode, 20);

@@ -39,7 +39,7 @@ SaveBuilder SaveBuilder::Standard() {
   save.Text(L::kSprPos, "LS_SPR").Text(L::kUsePos, "LS_USE");
   save.Text(L::kPlrPos, "LS_PLR").Text(L::kRegPos, "LS_REG");
   for (int f = 1; f <= 8; ++f) {
-    CitySpec city;
+    CityFields city;
     city.name = "City" + std::to_string(f);
     save.City(L::City(f), f, city);
     for (int r = 4 * f - 3; r <= 4 * f; ++r) save.BuildingRecord(L::BuildingRecord(r), f, 1, 0);
@@ -70,13 +70,13 @@ SaveBuilder& SaveBuilder::Fill(FilePos from, FilePos to, int v) {
   return *this;
 }
 
-SaveBuilder& SaveBuilder::City(FilePos c, int f, const CitySpec& spec) {
+SaveBuilder& SaveBuilder::City(FilePos c, int f, const CityFields& fields) {
   Byte(c, kCityMarker).Byte(c + 764, kCityEndMarker).Byte(c + 48, f - 1);
-  Fill(c + 4, c + 23, 0).Text(c + 4, spec.name.substr(0, 20));
-  Byte(c + 144, spec.level);
-  Word(c + 156, spec.followers.at(0));
+  Fill(c + 4, c + 23, 0).Text(c + 4, fields.name.substr(0, 20));
+  Byte(c + 144, fields.level);
+  Word(c + 156, fields.followers.at(0));
   for (int slot = 2; slot <= 5; ++slot)
-    Byte(c + 224 + 68 * (slot - 2), spec.followers.at(slot - 1));
+    Byte(c + 224 + 68 * (slot - 2), fields.followers.at(slot - 1));
   return *this;
 }
 
@@ -90,10 +90,10 @@ SaveBuilder& SaveBuilder::Building(int f, int b, int level, int training) {
   return Word(StandardLayout::BuildingTraining(f, b), training);
 }
 
-SaveBuilder& SaveBuilder::Character(FilePos n, const CharacterSpec& spec) {
-  Byte(n - 52, spec.classCode).Byte(n - 48, spec.hitPoints).Word(n - 35, spec.experience);
-  Text(n, spec.name);
-  return Byte(n + static_cast<FilePos>(spec.name.size()), 0);
+SaveBuilder& SaveBuilder::Character(FilePos n, const CharacterFields& fields) {
+  Byte(n - 52, fields.classCode).Byte(n - 48, fields.hitPoints).Word(n - 35, fields.experience);
+  Text(n, fields.name);
+  return Byte(n + static_cast<FilePos>(fields.name.size()), 0);
 }
 
 SaveBuilder& SaveBuilder::PlayerName(FilePos anchor, std::string_view name, bool signature) {

@@ -38,7 +38,7 @@ struct StandardLayout {
   static FilePos SpellByte(int k) { return kAnchor - 41 + k; }
 };
 
-struct CitySpec {
+struct CityFields {
   std::string name = "City";
   int level = 1;
   std::vector<int> buildingLevels{1, 1, 1};    // Thieves Gulid, Mage Tower, Barracks
@@ -46,7 +46,7 @@ struct CitySpec {
   std::vector<int> followers{0, 0, 0, 0, 0};   // slot 1 is a word, 2..5 bytes
 };
 
-struct CharacterSpec {
+struct CharacterFields {
   std::string name;
   int classCode = 15;
   int hitPoints = 20;
@@ -66,14 +66,14 @@ class SaveBuilder {
   SaveBuilder& Fill(FilePos from, FilePos to, int v);
 
   // A city record of faith code f - 1 at C, in the form the scan takes.
-  SaveBuilder& City(FilePos c, int f, const CitySpec& spec = {});
+  SaveBuilder& City(FilePos c, int f, const CityFields& fields = {});
   // A building record at p: faith code f - 1, its level, its training word at
   // p + 81 (where the next record 112 positions on puts it).
   SaveBuilder& BuildingRecord(FilePos p, int f, int level, int training);
   // Level and training of a Standard() building b = 1..3 of faith f.
   SaveBuilder& Building(int f, int b, int level, int training);
   // The name (and its zero byte) at n, the unit record in front of it.
-  SaveBuilder& Character(FilePos n, const CharacterSpec& spec);
+  SaveBuilder& Character(FilePos n, const CharacterFields& fields);
   // The player's name at anchor with its four signature bytes around it.
   SaveBuilder& PlayerName(FilePos anchor, std::string_view name, bool signature = true);
   // Value k = 1..4 (Ale, Fame, Gold, Crystals) of the Standard() block.
