@@ -91,7 +91,6 @@ int RunEditor() {
     return kFailed;
   }
   UseConsole(*terminal);
-  SetTextColours(NormalColours);
   try {
     MainProgram();
   } catch (const std::exception& failure) {

@@ -48,10 +48,10 @@ void AddCities(SaveBuilder& save, const std::vector<std::string>& names, int see
   for (int f = 1; f <= 8; ++f) {
     CityFields city;
     city.name = names[f - 1];
-    city.level = 1 + (f + seed) % 5;
+    city.level = 1 + (f + seed) % 3;  // within the bounds of the editor's fields
     city.followers = {40 * f + seed, f % 4, (f + seed) % 3, f % 2, 1};
     save.City(L::City(f), f, city);
-    for (int b = 1; b <= 3; ++b) save.Building(f, b, 1 + (f + b + seed) % 4, 25 * b * f);
+    for (int b = 1; b <= 3; ++b) save.Building(f, b, (f + b + seed) % 4, 25 * b * f);
   }
 }
 

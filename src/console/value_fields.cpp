@@ -167,6 +167,8 @@ bool ShowCrossedBound(Field& field, std::int32_t lower, std::int32_t upper) {
 std::int32_t EditField(int row, int column, std::int32_t value, std::int32_t lower,
                        std::int32_t upper, int width, FieldExit& exit) {
   SetAbortFlag(false);
+  // Nine digits and a sign fit 32 bits; a field narrower than one cell has no text to edit.
+  width = std::clamp(width, 1, 9);
   const std::string number = NumberText(value);
   Field field{width, RightAlign(number, width), LengthWithoutBlanks(number)};
   PrintHighlighted(row, column, field.text);

@@ -172,13 +172,22 @@ void DrawFixedTexts() {
   for (const FixedText& fixed : kFixedTexts) PrintAt(fixed.row, fixed.column, fixed.text);
 }
 
+// The value areas of the five value rows, each as wide as its widest number: a
+// byte read from the file shows up to 4 characters (" 255"), a word up to 6
+// ("-32768"), so a value of the faith shown before leaves nothing behind.
+void BlankValueAreas() {
+  constexpr int kByteText = 4;
+  constexpr int kWordText = 6;
+  for (int row = 1; row <= kFollowerSlots; ++row) {
+    PrintAt(ScreenRow(row), kLevelShownBefore - kByteText, std::string(kByteText, ' '));
+    PrintAt(ScreenRow(row), kTrainingShownBefore - kWordText, std::string(kWordText, ' '));
+    PrintAt(ScreenRow(row), kFollowersShownBefore - kWordText, std::string(kWordText, ' '));
+  }
+}
+
 // The heading rows and every value of the shown faith, none highlighted.
 void DrawPass(const City& city, int faith) {
-  for (int row = 1; row <= kFollowerSlots; ++row) {
-    PrintAt(ScreenRow(row), kLevelField, " ");
-    PrintAt(ScreenRow(row), kTrainingField, std::string(kTrainingWidth, ' '));
-    PrintAt(ScreenRow(row), kUnassignedField, std::string(kUnassignedWidth, ' '));
-  }
+  BlankValueAreas();
   const std::string tenBlanks(10, ' ');
   PrintInFrame(3, 2, "Editing file - " + Utf8ToCp437(SavePath()));
   PrintAt(4, 2, "Editing - " + FaithName(faith) + tenBlanks);

@@ -108,10 +108,10 @@ void TellCutShort(std::size_t written, std::size_t total, int error) {
 
 // --- Reading and writing -------------------------------------------------------
 
-// The whole file into the in-memory copy. A failed read leaves the copy as it
-// was; a file cut short by another program meanwhile reads as 0 past its end.
-// Read in place, so that a refresh before an editor never holds the file twice
-// in memory; a refresh that fails leaves no editor to use what it left behind.
+// The whole file into the in-memory copy; a file cut short by another program
+// meanwhile reads as 0 past its end. Read in place, so that a refresh before an
+// editor never holds the file twice in memory: a refresh that fails part-way
+// leaves no editor to use what it left behind.
 bool ReadWholeFile() {
   copy.resize(static_cast<std::size_t>(saveFileLength));
   std::size_t done = 0;
@@ -281,8 +281,8 @@ bool WriteByteAt(FilePos p, int v) {
   return PutByte(p, static_cast<std::uint8_t>(v)) == 0;
 }
 
-// Both bytes or neither: half a word at the end of the file would be a
-// corrupted value.
+// Refused whole when its high byte would lie past the end: half a word at the
+// end of the file would be a corrupted value.
 bool WriteWordAt(FilePos p, int v) {
   if (!InsideFile(p) || p == saveFileLength) return false;
   return WriteByteAt(p, v & 0xFF) && WriteByteAt(p + 1, (v >> 8) & 0xFF);
@@ -294,7 +294,9 @@ void AddByte(std::vector<ByteWrite>& writes, FilePos p, int v) {
 
 void AddWord(std::vector<ByteWrite>& writes, FilePos p, int v) {
   AddByte(writes, p, v & 0xFF);
-  AddByte(writes, p + 1, (v >> 8) & 0xFF);
+  // Position 0 lies outside every file, so WriteConfirmed refuses the save.
+  const bool last = p == std::numeric_limits<FilePos>::max();
+  AddByte(writes, last ? 0 : p + 1, (v >> 8) & 0xFF);
 }
 
 bool WriteConfirmed(const std::vector<ByteWrite>& writes) {

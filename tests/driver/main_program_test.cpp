@@ -205,6 +205,13 @@ TEST_F(MainProgramFlow, AFileChosenAgainAfterEscIsCheckedAgain) {
             "File does not have correct structure.");
 }
 
+TEST_F(MainProgramFlow, AFileOpenedAgainStartsTheMenuOnShowMap) {
+  VirtualConsole console({Enter(), Down(), Down(), Esc(), Enter()});
+  RunUntilWaiting(console);
+  EXPECT_TRUE(ShowsMenu(console)) << console.Dump();
+  EXPECT_EQ(HighlightedEntry(console), 1);
+}
+
 TEST_F(MainProgramFlow, ReturningFromAnEditorKeepsItsEntryHighlighted) {
   // "Edit Unit" with a name the save does not hold.
   VirtualConsole console(

@@ -377,6 +377,32 @@ TEST(CityEditor, Paging_ShowsEachFaithAndWipesALongerNameShownBefore) {
   ExpectNothingWritten(save);
 }
 
+// Values from the file can be wider than their fields; the next faith's shorter
+// ones must not stand beside what is left of them.
+TEST(CityEditor, Paging_WipesWiderValuesOfTheFaithShownBefore) {
+  SaveBuilder builder = SaveBuilder::Standard();
+  builder.Building(1, 2, 120, 0).Building(1, 1, 1, 32768);
+  builder.City(L::City(1), 1, {.followers = {32768, 0, 0, 0, 0}});
+  OpenedSave save(builder);
+  VirtualConsole console({PageDown(), Esc()});
+  ASSERT_TRUE(RunCities(console));
+  EXPECT_EQ(console.TextAt(13, 21, 4), "   1");
+  EXPECT_EQ(console.TextAt(12, 35, 6), "     0");
+  EXPECT_EQ(console.TextAt(12, 69, 6), "     0");
+  ExpectNothingWritten(save);
+}
+
+TEST(CityEditor, CityLevelField_TakesNothingBelowOne) {
+  SaveBuilder builder = SaveBuilder::Standard();
+  builder.Byte(CityLevelPos(1), 0);
+  OpenedSave save(builder);
+  // The first Enter shows the lower bound and keeps the field; the second saves.
+  VirtualConsole console({Down(), Down(), Down(), Enter(), Enter(), Key('Y')});
+  ASSERT_TRUE(RunCities(console));
+  EXPECT_EQ(save.Changed(), std::vector<FilePos>{CityLevelPos(1)});
+  EXPECT_EQ(save.ByteNow(CityLevelPos(1)), 1);
+}
+
 TEST(CityEditor, LongSavePath_IsCutAtTheFrame) {
   TempDir base;
   const std::string deep = base.Path() + "/" + std::string(80, 'd');
