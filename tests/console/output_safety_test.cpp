@@ -25,55 +25,13 @@
 #include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "console/terminal.h"
+#include "support/pseudo_terminal.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-class PseudoTerminal {
- public:
-  PseudoTerminal() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
-      slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    }
-    SetSize(25, 80);
-  }
-  ~PseudoTerminal() {
-    close(slave_);
-    close(master_);
-  }
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-  bool Ready() const { return slave_ >= 0; }
-  int Slave() const { return slave_; }
-
-  void SetSize(unsigned short rows, unsigned short columns) {
-    winsize size{};
-    size.ws_row = rows;
-    size.ws_col = columns;
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
-
-  std::string Output() const {
-    std::string output;
-    pollfd in{master_, POLLIN, 0};
-    while (poll(&in, 1, 30) > 0 && (in.revents & POLLIN) != 0) {
-      char buffer[4096];
-      const ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      output.append(buffer, static_cast<std::size_t>(got));
-    }
-    return output;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
 
 // Draws on the real terminal and on a virtual console at once, so that the
 // virtual one tells what the terminal should show.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/screen_keyboard.h"
+#include "support/pseudo_terminal.h"
 
 namespace savedit::test {
 namespace {
@@ -31,62 +32,6 @@ constexpr int kShortWait = 50;
 constexpr std::string_view kEnterScreen = "\x1b[?1049h";
 constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
 constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
-
-// A pseudo-terminal: the console runs on its slave side, and the test plays
-// the terminal on the master side, reading what is drawn and typing keys.
-class PseudoTerminal {
- public:
-  PseudoTerminal() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
-      slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    }
-    SetSize(25, 80);
-  }
-  ~PseudoTerminal() {
-    close(slave_);
-    close(master_);
-  }
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-  bool Ready() const { return slave_ >= 0; }
-  int Slave() const { return slave_; }
-
-  void SetSize(unsigned short rows, unsigned short columns) {
-    winsize size{};
-    size.ws_row = rows;
-    size.ws_col = columns;
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
-
-  void Type(std::string_view bytes) const {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  // All that the console has sent, read until nothing more comes for a while.
-  std::string Output(std::chrono::milliseconds quiet = 30ms) const {
-    std::string output;
-    pollfd in{master_, POLLIN, 0};
-    while (poll(&in, 1, static_cast<int>(quiet.count())) > 0 && (in.revents & POLLIN) != 0) {
-      char buffer[4096];
-      const ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      output.append(buffer, static_cast<std::size_t>(got));
-    }
-    return output;
-  }
-
-  termios Modes() const {
-    termios modes{};
-    tcgetattr(slave_, &modes);
-    return modes;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&

@@ -22,7 +22,8 @@ constexpr FilePos kExperienceLow = kAt - 35;
 constexpr FilePos kExperienceHigh = kAt - 34;
 
 // Chaos, Barbarian Warrior.
-const CharacterFields kRoland{.name = "Roland", .classCode = 43, .hitPoints = 20, .experience = 1000};
+const CharacterFields kRoland{
+    .name = "Roland", .classCode = 43, .hitPoints = 20, .experience = 1000};
 
 SaveBuilder WithCharacter(const CharacterFields& fields) {
   SaveBuilder save = SaveBuilder::Standard();
