@@ -133,9 +133,10 @@ e2e_wait_gone() {
   e2e_fail "waited ${E2E_TIMEOUT}s for this to go: $1"
 }
 
+# Waits until the file holds something (or, with a second argument -e, exists).
 e2e_wait_file() {
   tries=$((E2E_TIMEOUT * 20))
-  while [ ! -s "$1" ]; do
+  while [ ! "${2:--s}" "$1" ]; do
     [ "$tries" -gt 0 ] || e2e_fail "waited ${E2E_TIMEOUT}s for the file $1"
     sleep 0.05
     tries=$((tries - 1))
@@ -290,14 +291,5 @@ e2e_start_shell() {
 e2e_shell_run() {
   e2e_keys -l "$1; : >\"$E2E_DIR/$2\""
   e2e_keys Enter
-  e2e_wait_file_exists "$E2E_DIR/$2"
-}
-
-e2e_wait_file_exists() {
-  tries=$((E2E_TIMEOUT * 20))
-  while [ ! -e "$1" ]; do
-    [ "$tries" -gt 0 ] || e2e_fail "waited ${E2E_TIMEOUT}s for the file $1"
-    sleep 0.05
-    tries=$((tries - 1))
-  done
+  e2e_wait_file "$E2E_DIR/$2" -e
 }
