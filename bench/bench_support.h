@@ -26,6 +26,7 @@ class ScriptedConsole : public Console {
   void SetCursor(int, int) override {}
   void WriteText(std::string_view) override {}
   KeyText PollKey() override;
+  void Flush() override {}
 
  private:
   std::vector<KeyText> script_;

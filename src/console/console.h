@@ -12,6 +12,9 @@
 // Page Down 81). PollKey gives the next waiting key, or the empty text when no
 // key is waiting.
 //
+// What is drawn may wait to be shown until the program polls for a key; Flush
+// shows it at once, before work that may take a while (a save, a scan).
+//
 // Two implementations exist: the real terminal (console/terminal.h) and the
 // virtual console of the tests. Only screen_keyboard talks to this interface.
 #pragma once
@@ -59,6 +62,7 @@ class Console {
   // text holds code page 437 bytes; every byte is drawn as its glyph.
   virtual void WriteText(std::string_view text) = 0;
   virtual KeyText PollKey() = 0;
+  virtual void Flush() = 0;
 };
 
 }  // namespace savedit

@@ -41,6 +41,10 @@ KeyText PollKey() {
   return Screen().PollKey();
 }
 
+void FlushScreen() {
+  Screen().Flush();
+}
+
 void PrintAt(int row, int column, std::string_view text) {
   Screen().SetCursor(row, column);
   if (!text.empty()) Screen().WriteText(text);

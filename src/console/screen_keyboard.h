@@ -35,6 +35,9 @@ void UseConsole(Console& console);
 void ClearScreen();
 void SetTextColours(ColourPair colours);
 KeyText PollKey();
+// Shows what has been drawn now, not only when a key is awaited: called right
+// before file work that may take a while, so its text stands while it runs.
+void FlushScreen();
 
 void PrintAt(int row, int column, std::string_view text);
 void PrintHighlighted(int row, int column, std::string_view text);

@@ -244,6 +244,7 @@ class TerminalConsole final : public Console {
   void SetCursor(int row, int column) override;
   void WriteText(std::string_view text) override;
   KeyText PollKey() override;
+  void Flush() override;
 
  private:
   void TakeTerminal();
@@ -253,7 +254,6 @@ class TerminalConsole final : public Console {
   KeyText IgnoreKeysWhileTooSmall();
 
   void FlushIfDue();
-  void Flush();
   void MoveTo(std::string& out, int row, int column);
   void SendColours(std::string& out, const Cell& cell);
 

@@ -55,6 +55,7 @@ class BothConsoles final : public Console {
     model_.WriteText(text);
   }
   KeyText PollKey() override { return terminal_.PollKey(); }
+  void Flush() override { terminal_.Flush(); }
 
  private:
   Console& terminal_;

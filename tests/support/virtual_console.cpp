@@ -39,6 +39,11 @@ KeyText VirtualConsole::PollKey() {
   return script_[nextKey_++];
 }
 
+void VirtualConsole::Flush() {
+  ++flushes_;
+  if (onFlush_) onFlush_();
+}
+
 void VirtualConsole::AddKeys(const std::vector<KeyText>& keys) {
   script_.insert(script_.end(), keys.begin(), keys.end());
 }

@@ -38,6 +38,10 @@ class VirtualConsole : public Console {
   void SetCursor(int row, int column) override;
   void WriteText(std::string_view text) override;
   KeyText PollKey() override;
+  // Counts the flushes and runs the test's observer, if any, at each.
+  void Flush() override;
+  void OnFlush(std::function<void()> observer) { onFlush_ = std::move(observer); }
+  int FlushCount() const { return flushes_; }
 
   void AddKeys(const std::vector<KeyText>& keys);
   bool ScriptUsedUp() const { return nextKey_ == script_.size(); }
@@ -60,6 +64,8 @@ class VirtualConsole : public Console {
   int foreground_ = 7;
   int background_ = 0;
   int clears_ = 0;
+  int flushes_ = 0;
+  std::function<void()> onFlush_;
 };
 
 // A virtual console that also keeps the screen as it stood each time the
