@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "console/cp437.h"
+
 namespace savedit {
 
 namespace {
@@ -59,6 +61,21 @@ void PrintHighlighted(int row, int column, std::string_view text) {
 void PrintInFrame(int row, int column, std::string_view text) {
   const auto room = static_cast<std::size_t>(std::max(kScreenColumns - column, 0));
   PrintAt(row, column, text.substr(0, room));
+}
+
+std::string PathToShow(std::string_view path, std::size_t room) {
+  constexpr std::string_view kCut = "...";
+  const std::string shown = Utf8ToCp437(path);
+  if (shown.size() <= room) return shown;
+  if (room <= kCut.size()) return std::string(kCut.substr(0, room));
+  std::size_t from = shown.size() - (room - kCut.size());
+  if (const std::size_t slash = shown.find('/', from); slash != std::string::npos) from = slash;
+  return std::string(kCut) + shown.substr(from);
+}
+
+void PrintPathInFrame(int row, int column, std::string_view prefix, std::string_view path) {
+  const int room = std::max(kScreenColumns - column - static_cast<int>(prefix.size()), 0);
+  PrintInFrame(row, column, std::string(prefix) + PathToShow(path, static_cast<std::size_t>(room)));
 }
 
 void ClearPromptLines() {

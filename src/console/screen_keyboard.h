@@ -14,6 +14,8 @@
 // call that may have set it.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -44,6 +46,13 @@ void PrintHighlighted(int row, int column, std::string_view text);
 // PrintAt for a text of any length inside the frame (a save's path, a name):
 // cut so that it ends at column 79 at the latest and leaves the frame whole.
 void PrintInFrame(int row, int column, std::string_view text);
+// A path as the file system gives it (UTF-8), in code page 437 and in at most
+// room cells: a path too long loses its front, marked "...", from a "/" where
+// one is near enough (".../SAVEGAME/GAME1.SAV"), so the file's own name stays.
+std::string PathToShow(std::string_view path, std::size_t room);
+// PrintInFrame of the prefix and the path, the path giving up its front rather
+// than its end where the row is too short.
+void PrintPathInFrame(int row, int column, std::string_view prefix, std::string_view path);
 void ClearPromptLines();
 void ClearFrameInterior();
 void DrawScreenFrame();

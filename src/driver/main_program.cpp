@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "catalogs/name_catalogs.h"
-#include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "driver/save_chooser.h"
 #include "editors/artifact_editor.h"
@@ -148,8 +147,7 @@ Step Dispatch(int entry) {
 void DrawMenuScreen() {
   DrawScreenFrame();
   // Only an open file is named: at the first listing nothing has been opened.
-  const std::string path = SaveFileIsOpen() ? Utf8ToCp437(SavePath()) : std::string();
-  PrintInFrame(2, 2, "Editing " + path);
+  PrintPathInFrame(2, 2, "Editing ", SaveFileIsOpen() ? SavePath() : std::string());
   PrintAt(kPromptRow, 1, "Use up or down arrow to make selection and press <enter>.");
 }
 

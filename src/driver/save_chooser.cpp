@@ -19,9 +19,8 @@ namespace {
 constexpr int kColumnEntries = 18;
 constexpr int kLeftColumn = 5;
 constexpr int kRightColumn = 46;
-// A left name stops one blank before the right column; a right name before the frame.
-constexpr int kLeftColumnWidth = kRightColumn - kLeftColumn - 1;
-constexpr int kRightColumnWidth = kScreenColumns - kRightColumn;
+constexpr int kMessageColumn = 5;
+constexpr std::string_view kNameCut = "..";
 
 std::string saveDirectory;
 std::string fileListDirectory;
@@ -31,18 +30,21 @@ std::string CurrentDirectory();
 std::string FindSaveDirectory(const std::string& current);
 std::vector<std::string> RegularFilesIn(const std::string& directory);
 bool ComesAfter(const std::string& left, const std::string& right);
+std::string NameToShow(const std::string& name, std::size_t room);
 void PrintEntry(int entry, bool highlighted);
 int AfterArrow(int selected, int scanCode, int count);
 
 }  // namespace
 
 int ListSaveFiles() {
-  PrintAt(kPromptRow, 5, "Searching for files.");
+  PrintAt(kPromptRow, kMessageColumn, "Searching for files.");
   saveDirectory = FindSaveDirectory(CurrentDirectory());
   std::vector<std::string> found = RegularFilesIn(saveDirectory);
   if (found.empty()) {
-    PrintAt(kPromptRow, 5, Utf8ToCp437("I could find no files in " + saveDirectory));
-    PressAnyKey(kPromptRow + 1, 5);
+    constexpr std::string_view kNoFiles = "I could find no files in ";
+    const std::size_t room = kScreenColumns - kMessageColumn + 1 - kNoFiles.size();
+    PrintAt(kPromptRow, kMessageColumn, std::string(kNoFiles) + PathToShow(saveDirectory, room));
+    PressAnyKey(kPromptRow + 1, kMessageColumn);
     return 0;
   }
   fileList = std::move(found);
@@ -184,13 +186,27 @@ bool ComesAfter(const std::string& left, const std::string& right) {
       [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
 }
 
+// A name that does not fit keeps its start and its end, which is where names
+// of one campaign differ ("Campaign agains..turn 100.SAV").
+std::string NameToShow(const std::string& name, std::size_t room) {
+  const std::string shown = Utf8ToCp437(name);
+  if (shown.size() <= room) return shown;
+  if (room <= kNameCut.size()) return shown.substr(0, room);
+  const std::size_t kept = room - kNameCut.size();
+  const std::size_t end = kept / 2;
+  return shown.substr(0, kept - end) + std::string(kNameCut) + shown.substr(shown.size() - end);
+}
+
+// A left name may run up to the right name of its row, or to the frame where
+// that row has none; a right name up to the frame.
 void PrintEntry(int entry, bool highlighted) {
   const bool left = entry <= kColumnEntries;
   const int row = left ? entry + 1 : entry - kColumnEntries + 1;
   const int column = left ? kLeftColumn : kRightColumn;
-  const std::size_t width = left ? kLeftColumnWidth : kRightColumnWidth;
-  const std::string shown =
-      Utf8ToCp437(fileList[static_cast<std::size_t>(entry) - 1]).substr(0, width);
+  const bool neighbour = left && entry + kColumnEntries <= static_cast<int>(fileList.size());
+  const int end = neighbour ? kRightColumn : kScreenColumns;
+  const std::string shown = NameToShow(fileList[static_cast<std::size_t>(entry) - 1],
+                                       static_cast<std::size_t>(end - column));
   if (highlighted) {
     PrintHighlighted(row, column, shown);
   } else {

@@ -8,8 +8,12 @@
 // At most 36 regular files are listed, the first the directory reports: no
 // directories, FIFOs, devices or hidden files (names starting with "."). The
 // grid holds entries 1 to 18 on rows 2 to 19 at column 5 and entries 19 to 36
-// on the same rows at column 46; names are drawn as code page 437 glyphs and
-// cut to their column, so no name breaks the frame or its neighbour.
+// on the same rows at column 46; names are drawn as code page 437 glyphs. A
+// left name may use its row up to the column before the right name of that
+// row, or up to the frame where there is none; a name that still does not fit
+// is shortened in the middle ("Campaign agains..turn 100.SAV"), keeping its
+// start and end, so that no name breaks the frame or its neighbour and names
+// that differ at their end still look different.
 #pragma once
 
 #include <string>

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "catalogs/name_catalogs.h"
-#include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
 #include "editors/character_lookup.h"
@@ -82,7 +81,7 @@ GridKey WaitForGridKey(int& k) {
 }
 
 void PrintActiveTexts() {
-  PrintInFrame(2, 3, "Active File " + Utf8ToCp437(SavePath()));
+  PrintPathInFrame(2, 3, "Active File ", SavePath());
   PrintInFrame(3, 3, "Active Character " + CharacterName());
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "catalogs/name_catalogs.h"
-#include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
 #include "savefile/save_file.h"
@@ -189,7 +188,7 @@ void BlankValueAreas() {
 void DrawPass(const City& city, int faith) {
   BlankValueAreas();
   const std::string tenBlanks(10, ' ');
-  PrintInFrame(3, 2, "Editing file - " + Utf8ToCp437(SavePath()));
+  PrintPathInFrame(3, 2, "Editing file - ", SavePath());
   PrintAt(4, 2, "Editing - " + FaithName(faith) + tenBlanks);
   // Padded to the longest name, so a long name shown before leaves nothing behind.
   const std::string name = city.name + std::string(kNameLength - city.name.size(), ' ');

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
 #include "savefile/structure_scan.h"
@@ -67,7 +66,7 @@ Resources ReadResources(FilePos anchor) {
 }
 
 void DrawResourceScreen() {
-  PrintInFrame(2, 2, "Editing " + Utf8ToCp437(SavePath()));
+  PrintPathInFrame(2, 2, "Editing ", SavePath());
   for (int k = 1; k <= kResources; ++k) PrintAt(ResourceRow(k), kLabelColumn, kLabels[k - 1]);
   PrintAt(22, 1, "Use up or down arrows to select field.");
   PrintAt(23, 1, "Press <Enter> to save or <ESC> to exit.");

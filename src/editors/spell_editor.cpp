@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "catalogs/name_catalogs.h"
-#include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "editors/resource_editor.h"
 #include "savefile/save_file.h"
@@ -243,7 +242,7 @@ bool EditSpellFlags(SpellPage& page) {
 }
 
 void DrawSpellScreen() {
-  PrintInFrame(2, 2, "Editing " + Utf8ToCp437(SavePath()));
+  PrintPathInFrame(2, 2, "Editing ", SavePath());
   PrintAt(22, 2, "Use <UpPg>/<DnPg> to change faith and 'arrow keys' to select spell.");
   PrintAt(23, 2, "Use <Space> to toggle a spell,'A' to select all and 'D' to deselect all.");
   PrintAt(24, 2, "Press 'S' to save and 'X' to exit");

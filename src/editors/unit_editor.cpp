@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "catalogs/name_catalogs.h"
-#include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
 #include "editors/character_lookup.h"
@@ -65,7 +64,7 @@ int Wrapped(int value, int last) {
 
 void DrawFixedTexts(const UnitValues& values) {
   PrintAt(2, 5, "File Name:");
-  PrintInFrame(2, 25, Utf8ToCp437(SavePath()));
+  PrintPathInFrame(2, 25, "", SavePath());
   PrintAt(3, 5, "Character Name:");
   PrintAt(3, 25, CharacterName());
   PrintAt(4, 5, "Faith:");

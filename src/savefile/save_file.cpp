@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "savefile/file_faults.h"
 
@@ -76,23 +75,12 @@ int SyncFile() {
 
 // --- Telling the user ----------------------------------------------------------
 
-// The last room columns of path, marked "..." in front and starting at a "/"
-// where one is near enough, so that the file's own name stays in view.
-std::string ShortenedFromTheLeft(const std::string& path, std::size_t room) {
-  constexpr std::string_view kCut = "...";
-  if (path.size() <= room) return path;
-  if (room <= kCut.size()) return std::string(kCut.substr(0, room));
-  std::size_t from = path.size() - (room - kCut.size());
-  if (const std::size_t slash = path.find('/', from); slash != std::string::npos) from = slash;
-  return std::string(kCut) + path.substr(from);
-}
-
 // "<what> <path>: <reason>" in one row of the prompt area; a long path gives up
 // its front rather than the reason its end.
 void TellFailure(std::string_view what, std::string_view reason) {
   const std::size_t fixed = what.size() + reason.size() + 3;  // " " and ": "
   const std::size_t room = fixed < kScreenColumns ? kScreenColumns - fixed : 0;
-  const std::string path = ShortenedFromTheLeft(Utf8ToCp437(savePath), room);
+  const std::string path = PathToShow(savePath, room);
   ShowMessage(std::string(what) + " " + path + ": " + std::string(reason));
 }
 

@@ -109,7 +109,7 @@ class FileFaultFlow : public ::testing::Test {
     }
     const std::string start = message.substr(0, message.find(" /")) + " ...";
     const std::string reason = message.substr(message.rfind(": "));
-    const std::string shown = row.substr(0, row.find_last_not_of(' ') + 1);
+    const std::string shown = screen.TrimmedAt(22, 1, 80);
     EXPECT_TRUE(shown.starts_with(start) && shown.ends_with(reason)) << shown;
   }
 

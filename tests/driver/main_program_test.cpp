@@ -117,6 +117,18 @@ TEST_F(MainProgramFlow, PickedFileOpensTheMenuOnShowMap) {
   EXPECT_EQ(SavePath(), GameDirectory::PathOf("GAME1.SAV"));
 }
 
+TEST(MainMenuTitle, ALongPathLosesItsFrontAndKeepsTheFileName) {
+  LongTempPaths deep;
+  GameDirectory game;
+  GameDirectory::AddSave("GAME1.SAV");
+  VirtualConsole console({Enter()});
+  RunUntilWaiting(console);
+  const std::string title = console.TrimmedAt(2, 2, 78);
+  EXPECT_TRUE(title.starts_with("Editing .../")) << title;
+  EXPECT_TRUE(title.ends_with("/SAVEGAME/GAME1.SAV")) << title;
+  EXPECT_EQ(Text(console, 2, 80, "\xBA"), "\xBA");
+}
+
 struct MenuMove {
   const char* name;
   std::vector<KeyText> keys;
@@ -293,11 +305,8 @@ TEST_F(MainProgramFlow, EditNewFileListsAgainAndEscThereEnds) {
 // Row 22 tells that GAME1.SAV could not be opened, and why; a long temporary
 // path is shortened from the left so the reason stays in sight.
 bool ToldCannotOpen(const VirtualConsole& screen, const std::string& reason) {
-  const std::string row = screen.Row(22);
-  const std::string ending = "/SAVEGAME/GAME1.SAV: " + reason;
-  const std::size_t end = row.find_last_not_of(' ') + 1;
-  return row.rfind("Cannot open ", 0) == 0 && end >= ending.size() &&
-         row.compare(end - ending.size(), ending.size(), ending) == 0;
+  const std::string row = screen.TrimmedAt(22, 1, 80);
+  return row.starts_with("Cannot open ") && row.ends_with("/SAVEGAME/GAME1.SAV: " + reason);
 }
 
 TEST_F(MainProgramFlow, AFileThatVanishedIsToldAndTheChooserComesBack) {

@@ -215,13 +215,71 @@ TEST(FileChooser, NamesWithControlBytesAreDrawnAsGlyphsInTheirPlace) {
   EXPECT_EQ(console.TextAt(2, 5, static_cast<int>(hostile.size())), hostile);
   EXPECT_EQ(console.TextAt(4, 5, 8), "C.SAV   ");
   EXPECT_EQ(console.TextAt(5, 5, 7), "D\x82.SAV ");  // é as its code page 437 byte
-  // The long name keeps to its column: the right column and the frame stay whole.
-  EXPECT_EQ(console.TextAt(3, 5, 41), longName.substr(0, 40) + " ");
+  // The long name keeps to its room: the right column and the frame stay whole.
+  EXPECT_EQ(console.TextAt(3, 5, 41), "B" + std::string(19, 'x') + ".." + std::string(19, 'x'));
   for (int row = 2; row <= 20; ++row) {
     EXPECT_EQ(console.TextAt(row, 1, 1), "\xBA") << row;
     EXPECT_EQ(console.TextAt(row, 80, 1), "\xBA") << row;
   }
   EXPECT_EQ(console.TextAt(2, 46, 9), "EF15.SAV ");
+}
+
+// Rows 2 and 3 have a right neighbour (entries 19 and 20), row 4 none.
+TEST(FileChooser, LongNamesUseTheirRowAndAreShortenedInTheMiddle) {
+  GameDirectory game;
+  const std::string alone = "Campaign against the Dark Elves - turn 102.SAV";
+  game.AddFiles({"Campaign against the Dark Elves - turn 100.SAV",
+                 "Campaign against the Dark Elves - turn 101.SAV", alone,
+                 "Campaign" + std::string(80, '-') + "last.SAV"});
+  for (int n = 1; n <= 16; ++n) game.AddFile("Z" + Numbered(n));
+  VirtualConsole console({Enter()});
+  ASSERT_EQ(ListAndSort(console), 20);
+  ASSERT_EQ(FileList()[2], alone);
+  ASSERT_TRUE(RunScreen(console, [] { FileChooser(); }));
+
+  struct Shown {
+    int row;
+    std::string text;
+    int end;  // the last column of the name
+  };
+  const Shown expected[] = {
+      {2, "Campaign against the..lves - turn 100.SAV", 45},
+      {3, "Campaign against the..lves - turn 101.SAV", 45},
+      {4, alone, 50},
+      {5, "Campaign" + std::string(29, '-') + ".." + std::string(28, '-') + "last.SAV", 79},
+  };
+  for (const Shown& name : expected) {
+    EXPECT_TRUE(Shows(console, name.row, 5, name.text));
+    EXPECT_EQ(5 + static_cast<int>(name.text.size()) - 1, name.end) << name.row;
+  }
+  EXPECT_TRUE(Shows(console, 2, 46, "ZF15.SAV"));
+  EXPECT_TRUE(Shows(console, 3, 46, "ZF16.SAV"));
+  // The highlight covers what is shown, up to the neighbour.
+  EXPECT_TRUE(console.IsHighlighted(2, 5));
+  EXPECT_TRUE(console.IsHighlighted(2, 45));
+  EXPECT_FALSE(console.IsHighlighted(2, 46));
+}
+
+TEST(FileChooser, AWholeNameWithoutNeighbourMayRunToTheFrame) {
+  GameDirectory game;
+  const std::string name = std::string(75, 'n');
+  game.AddFiles({name, name + "o"});
+  VirtualConsole console({Down(), Enter()});
+  ASSERT_EQ(ListAndSort(console), 2);
+  ASSERT_TRUE(RunScreen(console, [] { FileChooser(); }));
+  EXPECT_TRUE(Shows(console, 2, 5, name + "\xBA"));
+  EXPECT_TRUE(Shows(console, 3, 5, std::string(37, 'n') + ".." + std::string(35, 'n') + "o\xBA"));
+  EXPECT_TRUE(console.IsHighlighted(3, 79));
+}
+
+TEST(ListSaveFiles, ALongDirectoryLosesItsFrontInTheMessage) {
+  LongTempPaths deep;
+  GameDirectory game("");
+  VirtualConsole console({Enter()});
+  EXPECT_TRUE(RunScreen(console, [] { EXPECT_EQ(ListSaveFiles(), 0); }));
+  const std::string row = console.TrimmedAt(22, 5, 76);
+  EXPECT_TRUE(row.starts_with("I could find no files in .../")) << row;
+  EXPECT_TRUE(row.ends_with("/SAVEGAME/")) << row;
 }
 
 }  // namespace

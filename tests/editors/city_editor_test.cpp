@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -403,25 +401,15 @@ TEST(CityEditor, CityLevelField_TakesNothingBelowOne) {
   EXPECT_EQ(save.ByteNow(CityLevelPos(1)), 1);
 }
 
-TEST(CityEditor, LongSavePath_IsCutAtTheFrame) {
-  TempDir base;
-  const std::string deep = base.Path() + "/" + std::string(80, 'd');
-  std::filesystem::create_directory(deep);
-  const char* before = std::getenv("TMPDIR");
-  const std::string kept = before ? before : "";
-  setenv("TMPDIR", deep.c_str(), 1);
-  {
-    OpenedSave save(SaveBuilder::Standard());
-    VirtualConsole console({Esc()});
-    EXPECT_TRUE(RunCities(console));
-    EXPECT_EQ(console.TextAt(3, 2, 78), ("Editing file - " + save.Path()).substr(0, 78));
-    EXPECT_EQ(console.At(3, 80).glyph, 186);
-  }
-  if (before) {
-    setenv("TMPDIR", kept.c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
+TEST(CityEditor, LongSavePath_LosesItsFrontAndKeepsTheFileName) {
+  LongTempPaths deep;
+  OpenedSave save(SaveBuilder::Standard());
+  VirtualConsole console({Esc()});
+  EXPECT_TRUE(RunCities(console));
+  const std::string title = console.TrimmedAt(3, 2, 78);
+  EXPECT_TRUE(title.starts_with("Editing file - .../")) << title;
+  EXPECT_TRUE(title.ends_with(save.Path().substr(save.Path().rfind('/')))) << title;
+  EXPECT_EQ(console.At(3, 80).glyph, 186);
 }
 
 // Every faith needs its one city record and its one group of building records.

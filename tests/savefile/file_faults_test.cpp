@@ -34,10 +34,7 @@ class FileFaults : public ::testing::Test {
   std::vector<FilePos> Changed(const std::string& path) const {
     return ChangedPositions(before_, ReadFileBytes(path));
   }
-  std::string Message() const {
-    const std::string row = console_.Row(22);
-    return row.substr(0, row.find_last_not_of(' ') + 1);
-  }
+  std::string Message() const { return console_.TrimmedAt(22, 1, 80); }
 
   VirtualConsole console_;
   TempDir dir_;

@@ -106,6 +106,21 @@ class TempDir {
   std::string path_;
 };
 
+// For its lifetime every TempDir is made inside a directory whose path is
+// longer than a screen row, so that tests can show how long paths are drawn.
+class LongTempPaths {
+ public:
+  LongTempPaths();
+  ~LongTempPaths();
+  LongTempPaths(const LongTempPaths&) = delete;
+  LongTempPaths& operator=(const LongTempPaths&) = delete;
+
+ private:
+  TempDir base_;
+  std::string previous_;
+  bool hadPrevious_ = false;
+};
+
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 // Positions (from 1) where the two differ; a difference in length counts as
 // every position past the shorter.

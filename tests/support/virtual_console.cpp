@@ -60,6 +60,12 @@ std::string VirtualConsole::TextAt(int row, int column, int length) const {
   return text;
 }
 
+std::string VirtualConsole::TrimmedAt(int row, int column, int length) const {
+  std::string text = TextAt(row, column, length);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 const Cell& VirtualConsole::At(int row, int column) const {
   static const Cell outside{};
   if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return outside;

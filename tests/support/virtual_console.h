@@ -50,6 +50,8 @@ class VirtualConsole : public Console {
   // A whole row of 80 glyphs, and a stretch of one row from a column.
   std::string Row(int row) const;
   std::string TextAt(int row, int column, int length) const;
+  // TextAt without the blanks at its end.
+  std::string TrimmedAt(int row, int column, int length) const;
   const Cell& At(int row, int column) const;
   bool IsHighlighted(int row, int column) const { return At(row, column).foreground == 11; }
   std::string Dump() const;  // all 25 rows, for failure messages
