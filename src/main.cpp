@@ -6,15 +6,18 @@
 // so they work without a terminal; any other argument is refused with status 2.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "console/terminal.h"
 #include "driver/main_program.h"
+#include "savefile/save_file.h"
 
 namespace {
 
@@ -59,9 +62,10 @@ Exit status:
 )";
 
 int RunEditor();
+void TellWhatWasWritten();
 int PrintAndEnd(std::string_view text);
 std::string_view UnexpectedArgument(int argc, char** argv);
-std::string Printable(std::string_view argument);
+std::string Printable(std::string_view text);
 
 }  // namespace
 
@@ -96,10 +100,21 @@ int RunEditor() {
   } catch (const std::exception& failure) {
     terminal.reset();
     std::fprintf(stderr, "savedit: %s\n", failure.what());
+    TellWhatWasWritten();
     return kFailed;
   }
   terminal.reset();
+  TellWhatWasWritten();
   return kEndedNormally;
+}
+
+// Any letter in the main menu ends the program at once: this is how a player
+// sees afterwards whether a save went into a file.
+void TellWhatWasWritten() {
+  for (const savedit::FileWritten& file : savedit::FilesWritten()) {
+    std::printf("savedit: %zu %s written to %s\n", file.bytes, file.bytes == 1 ? "byte" : "bytes",
+                Printable(file.path).c_str());
+  }
 }
 
 // A help text that never reached its reader (a closed pipe, a full disk) is a
@@ -119,15 +134,23 @@ std::string_view UnexpectedArgument(int argc, char** argv) {
   return first;
 }
 
-// The argument is echoed on one line, and none of its bytes may act on the
-// terminal: control characters become '?'.
-std::string Printable(std::string_view argument) {
-  std::string text(argument);
-  for (char& c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x20 || code == 0x7f) c = '?';
+// Echoed on one line, and none of its bytes may act on the terminal: control
+// characters (C0, DEL and C1) and bytes of no valid UTF-8 become '?'.
+std::string Printable(std::string_view text) {
+  std::string printable;
+  while (!text.empty()) {
+    const auto first = static_cast<unsigned char>(text.front());
+    std::size_t length = 1;
+    bool control = first < 0x20 || first == 0x7F;
+    if (first >= 0x80) {
+      const savedit::Utf8Character character = savedit::DecodeUtf8(text);
+      length = std::max<std::size_t>(character.length, 1);
+      control = character.length == 0 || character.codePoint < 0xA0;
+    }
+    printable += control ? std::string_view("?") : text.substr(0, length);
+    text.remove_prefix(length);
   }
-  return text;
+  return printable;
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ FilePos SearchCharacter(const std::string& name) {
   const FileBytes bytes = SaveBytes();
   const std::int64_t last = std::min<std::int64_t>(layout.LsUsePos, std::ssize(bytes));
   std::string progress = "Searching for " + name;
+  FlushScreen();
   for (std::int64_t p = layout.LsSprPos; p <= last;) {
     if (p % kProgressStep == 0) {
       progress += '.';

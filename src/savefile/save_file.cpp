@@ -27,6 +27,7 @@ std::string savePath;
 FilePos saveFileLength = 0;
 std::vector<std::uint8_t> copy;
 std::vector<ByteWrite> writeLog;
+std::vector<FileWritten> filesWritten;
 
 // --- Faults armed by tests ---------------------------------------------------
 
@@ -121,6 +122,14 @@ bool InsideFile(FilePos p) {
   return p >= 1 && p <= saveFileLength;
 }
 
+void CountWritten(std::size_t bytes) {
+  if (bytes == 0) return;
+  auto file = std::find_if(filesWritten.begin(), filesWritten.end(),
+                           [](const FileWritten& written) { return written.path == savePath; });
+  if (file == filesWritten.end()) file = filesWritten.insert(file, {savePath, 0});
+  file->bytes += bytes;
+}
+
 // One byte through to the file, then into the copy and the log: 0, or the
 // errno of the failure.
 int PutByte(FilePos p, std::uint8_t byte) {
@@ -151,6 +160,31 @@ bool FileStillAsOpened() {
   if (status.st_size != saveFileLength) {
     ShowMessage("Nothing was saved: the file has changed its length");
     return false;
+  }
+  return true;
+}
+
+// The editor shows what the file held when it started; if another program
+// (the game, running beside it) has written the file since, a save would put
+// those values back over the newer ones. The file is compared block by block,
+// so that no second copy of it is held.
+bool FileStillAsRead() {
+  constexpr std::size_t kBlock = 64 * 1024;
+  std::vector<std::uint8_t> block(std::min(kBlock, copy.size()));
+  for (std::size_t done = 0; done < copy.size();) {
+    const std::size_t count = std::min(block.size(), copy.size() - done);
+    const ssize_t got = ReadAt(block.data(), count, done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      TellFailure("Cannot read", std::strerror(errno));
+      return false;
+    }
+    const auto size = static_cast<std::size_t>(got);
+    if (size == 0 || std::memcmp(block.data(), copy.data() + done, size) != 0) {
+      ShowMessage("Nothing was saved: the file was changed by another program");
+      return false;
+    }
+    done += size;
   }
   return true;
 }
@@ -247,7 +281,9 @@ FilePos SaveFileLength() {
 }
 
 bool RefreshSaveCopy() {
-  return SaveFileIsOpen() && ReadWholeFile();
+  if (!SaveFileIsOpen()) return false;
+  FlushScreen();
+  return ReadWholeFile();
 }
 
 std::span<const std::uint8_t> SaveBytes() {
@@ -295,8 +331,10 @@ bool WriteConfirmed(const std::vector<ByteWrite>& writes) {
       return false;
     }
   }
-  if (!FileStillAsOpened()) return false;
+  FlushScreen();
+  if (!FileStillAsOpened() || !FileStillAsRead()) return false;
   const SaveOutcome outcome = WriteAndSync(writes);
+  CountWritten(outcome.written);
   if (outcome.writeError != 0) {
     TellCutShort(outcome.written, writes.size(), outcome.writeError);
     return false;
@@ -306,6 +344,10 @@ bool WriteConfirmed(const std::vector<ByteWrite>& writes) {
     return false;
   }
   return true;
+}
+
+const std::vector<FileWritten>& FilesWritten() {
+  return filesWritten;
 }
 
 const std::vector<ByteWrite>& WritesSinceOpen() {

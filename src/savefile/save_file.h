@@ -9,8 +9,11 @@
 // length.
 //
 // Editors write only through WriteConfirmed, after the user answered "Y": it
-// checks every position and the file's length before the first byte, holds off
-// the terminating signals while it writes, and syncs the file at the end.
+// checks every position, the file's length and that no other program has
+// changed the file since the editor read it, all before the first byte; it
+// holds off the terminating signals while it writes, and syncs the file at the
+// end. What it wrote is counted for each file, so that the program can tell
+// at its end what was saved.
 // Every failure of the file system is told to the user in the prompt area
 // ("Cannot open <path>: <reason>" and the pause below it; a path too long for
 // the row loses its front, ".../SAVEGAME/GAME1.SAV", so the reason stays in
@@ -61,9 +64,18 @@ void AddByte(std::vector<ByteWrite>& writes, FilePos p, int v);
 void AddWord(std::vector<ByteWrite>& writes, FilePos p, int v);
 
 // Writes the list in order as one confirmed save. Writes nothing when a
-// position lies outside the file or the file no longer has its length or has
-// been deleted; tells the user of any failure and returns false.
+// position lies outside the file, the file no longer has its length or has
+// been deleted, or its bytes are no longer those the copy was read from;
+// tells the user of any failure and returns false.
 bool WriteConfirmed(const std::vector<ByteWrite>& writes);
+
+struct FileWritten {
+  std::string path;
+  std::size_t bytes = 0;
+};
+// Every file a confirmed save wrote to during the run, in the order of their
+// first save, with the bytes written to each (a save cut short included).
+const std::vector<FileWritten>& FilesWritten();
 
 // Every byte written since the file was opened, in order (for tests).
 const std::vector<ByteWrite>& WritesSinceOpen();

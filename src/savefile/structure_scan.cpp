@@ -199,6 +199,7 @@ FilePos SearchStretchHarvesting(FileBytes bytes, std::string_view tag, std::int6
 FilePos SearchTag(std::string_view tag, FilePos start, Harvest* harvest) {
   std::string progress = "Searching for " + std::string(tag);
   PrintAt(kProgressRow, 1, std::string(kScreenColumns - 1, ' '));
+  FlushScreen();
   const FileBytes bytes = SaveBytes();
   const auto length = static_cast<std::int64_t>(bytes.size());
   for (std::int64_t p = std::max<FilePos>(start, 1); p <= length;) {

@@ -21,17 +21,17 @@ constexpr const char* kMenuText[] = {"Show Map",       "Edit Cities", "Edit Reso
 
 // A virtual console that does something to the game directory just before it
 // hands out a given key of its script, as a player's other programs might.
-class ActingConsole : public VirtualConsole {
+class ActingConsole : public RecordingConsole {
  public:
   ActingConsole(std::vector<KeyText> script, std::size_t beforeKey, std::function<void()> action)
-      : VirtualConsole(script), total_(script.size()), beforeKey_(beforeKey), action_(action) {}
+      : RecordingConsole(script), total_(script.size()), beforeKey_(beforeKey), action_(action) {}
 
   KeyText PollKey() override {
     if (action_ && total_ - KeysLeft() == beforeKey_) {
       action_();
       action_ = nullptr;
     }
-    return VirtualConsole::PollKey();
+    return RecordingConsole::PollKey();
   }
 
  private:
@@ -267,6 +267,35 @@ TEST_F(MainProgramFlow, EveryEditorStartsFromWhatIsInTheFileNow) {
 void RemoveBothSaves() {
   GameDirectory::Remove("GAME1.SAV");
   GameDirectory::Remove("GAME2.SAV");
+}
+
+bool ShowsAnywhere(const VirtualConsole& console, const std::string& text) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (console.Row(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The game, running beside the editor, saves into the file while the resource
+// editor is open: "Y" must not put the editor's older values back over it.
+TEST_F(MainProgramFlow, ASaveIntoAFileChangedMeanwhileWritesNothing) {
+  SaveBuilder newer = SaveBuilder::Standard();
+  newer.Resource(2, 2222).Resource(3, 3333).Resource(4, 4444);
+  const std::vector<KeyText> edit =
+      Keys({{Enter(), Down(), Down(), Enter()}, Typed("1234"), {Enter()}});
+  ActingConsole console(Keys({edit, {Key('Y'), Enter(), Enter()}}), edit.size(),
+                        [&] { GameDirectory::AddSave("GAME1.SAV", newer); });
+  RunUntilWaiting(console);
+
+  const VirtualConsole& told = console.AtKey(edit.size() + 1);
+  EXPECT_TRUE(Shows(told, 22, 1, "Nothing was saved: the file was changed by another program"));
+  EXPECT_TRUE(Shows(told, 23, 1, "Press any key to continue"));
+  EXPECT_EQ(ReadFileBytes(GameDirectory::PathOf("GAME1.SAV")), newer.Bytes());
+  // Back in the menu and into the editor again: the newer values are shown.
+  EXPECT_TRUE(ShowsMenu(console.AtKey(edit.size() + 2)));
+  for (const char* value : {"2222", "3333", "4444"}) {
+    EXPECT_TRUE(ShowsAnywhere(console, value)) << value << "\n" << console.Dump();
+  }
 }
 
 TEST_F(MainProgramFlow, EditNewFileOnAnEmptiedDirectoryKeepsTheFileOpen) {

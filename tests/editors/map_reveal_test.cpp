@@ -46,6 +46,24 @@ TEST(MapReveal, AnsweringYes_SetsTheFirstByteOfEveryCellAndNothingElse) {
   EXPECT_EQ(opened.Changed(), expectedChanges);
 }
 
+// The screen is sent before the save, not only when the next key is awaited:
+// "Making changes." stands while the bytes are written.
+TEST(MapReveal, MakingChangesIsShownBeforeTheFirstByteIsWritten) {
+  OpenedSave opened(SaveBuilder::Standard());
+  VirtualConsole console(Typed("Yq"));
+  int shownBeforeWriting = 0;
+  console.OnFlush([&] {
+    if (console.Row(22).starts_with("Making changes.") && opened.Changed().empty()) {
+      ++shownBeforeWriting;
+    }
+  });
+
+  ASSERT_TRUE(RunScreen(console, MapReveal));
+
+  EXPECT_EQ(shownBeforeWriting, 1);
+  EXPECT_EQ(opened.Changed().empty(), false);
+}
+
 TEST(MapReveal, AnsweringNo_LeavesFileUnchanged) {
   OpenedSave opened(SaveBuilder::Standard());
   // ESC, Enter and arrows do not answer the question.

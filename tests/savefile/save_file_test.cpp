@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <string>
 #include <vector>
@@ -180,6 +182,65 @@ TEST_F(SaveFileTest, WriteConfirmed_OnAFileWhoseLengthChanged_WritesNothingAndSa
     ASSERT_EQ(truncate(path_.c_str(), kLength), 0);
     console_.AddKeys({Enter()});
   }
+}
+
+// Another program (the game) wrote the file, keeping its length, after the
+// copy was read: whichever block the change is in, nothing is saved.
+TEST(WriteConfirmed, OnAFileAnotherProgramChanged_WritesNothingAndSaysSo) {
+  constexpr FilePos kBlocks = 3 * 64 * 1024 - 100;
+  for (FilePos changed : {1, 65536, 65537, kBlocks}) {
+    SCOPED_TRACE(changed);
+    TempDir dir;
+    const std::string path = SaveBuilder(kBlocks).WriteTo(dir.Path(), "GAME1.SAV");
+    VirtualConsole console({Enter()});
+    UseConsole(console);
+    ASSERT_TRUE(OpenSaveFile(path));
+    const std::vector<std::uint8_t> newer = SaveBuilder(kBlocks).Byte(changed, 7).Bytes();
+    SaveBuilder(kBlocks).Byte(changed, 7).WriteTo(dir.Path(), "GAME1.SAV");
+    std::vector<ByteWrite> writes;
+    AddByte(writes, 2, 9);
+    EXPECT_FALSE(WriteConfirmed(writes));
+    EXPECT_EQ(ReadFileBytes(path), newer);
+    EXPECT_TRUE(
+        Shows(console, 22, 1, "Nothing was saved: the file was changed by another program"));
+    EXPECT_TRUE(Shows(console, 23, 1, "Press any key to continue"));
+    CloseSaveFile();
+  }
+}
+
+std::size_t BytesWrittenTo(const std::string& path) {
+  for (const FileWritten& file : FilesWritten()) {
+    if (file.path == path) return file.bytes;
+  }
+  return 0;
+}
+
+TEST_F(SaveFileTest, FilesWritten_CountsTheBytesOfEverySaveIntoEachFile) {
+  Open();
+  std::vector<ByteWrite> three;
+  AddWord(three, 20, 10000);
+  AddByte(three, 3, 1);
+  ASSERT_TRUE(WriteConfirmed(three));
+  EXPECT_EQ(BytesWrittenTo(path_), 3u);
+  std::vector<ByteWrite> outside;
+  AddByte(outside, kLength + 1, 1);
+  EXPECT_FALSE(WriteConfirmed(outside));  // refused: nothing written, nothing counted
+
+  const std::string other = SaveBuilder(kLength).WriteTo(dir_.Path(), "GAME2.SAV");
+  ASSERT_TRUE(OpenSaveFile(other));
+  ASSERT_TRUE(WriteConfirmed({{1, 1}}));
+  ASSERT_TRUE(OpenSaveFile(path_));
+  // A save cut short counts the bytes that did go in.
+  FailNextFileOperation(FileOperation::kWrite, ENOSPC, 2);
+  console_.AddKeys({Enter()});
+  EXPECT_FALSE(WriteConfirmed(three));
+  EXPECT_EQ(BytesWrittenTo(path_), 4u);
+  EXPECT_EQ(BytesWrittenTo(other), 1u);
+  const auto first = std::find_if(FilesWritten().begin(), FilesWritten().end(),
+                                  [&](const FileWritten& file) { return file.path == path_; });
+  ASSERT_NE(first, FilesWritten().end());
+  ASSERT_NE(first + 1, FilesWritten().end());
+  EXPECT_EQ((first + 1)->path, other) << "in the order of their first save";
 }
 
 TEST_F(SaveFileTest, AFifo_IsRefusedWithoutWaiting) {

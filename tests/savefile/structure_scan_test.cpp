@@ -80,6 +80,21 @@ TEST_F(ScanTest, StandardSave_PassesWithEveryPositionWhereItWasBuilt) {
   EXPECT_EQ(WritesSinceOpen().size(), 0u);
 }
 
+// Each tag's search sends the screen first, so the player sees the scan
+// begin even before its first progress dot.
+TEST_F(ScanTest, EverySearchShowsTheScreenAsItStarts) {
+  Open(SaveBuilder::Standard());
+  std::vector<std::string> shownAtFlush;
+  screen_ = VirtualConsole();
+  screen_.OnFlush([&] {
+    shownAtFlush.push_back(screen_.TrimmedAt(22, 1, 80) + "|" + screen_.TrimmedAt(23, 1, 80));
+  });
+  RunScreen(screen_, [] { EXPECT_TRUE(StructureScan()); });
+  EXPECT_EQ(shownAtFlush, (std::vector<std::string>{
+                              "Checking File Structure.|", "Checking File Structure.|LS_SPR found.",
+                              "Checking File Structure.|LS_USE found.", "|"}));
+}
+
 TEST_F(ScanTest, IndexOutsideTheTables_GivesPositionZero) {
   ASSERT_TRUE(Scan(SaveBuilder::Standard()));
   EXPECT_EQ(CityRecordPos(0), 0);
