@@ -36,19 +36,27 @@ Start it in the game's directory. It lists the files in SAVEGAME/ there (at
 most 36), and opens the one you pick once it has found the chunk tags of a
 save in it. Every change waits for a "Y" and is then written into the save in
 place, byte by byte; the file keeps its length. Copy a save you care about
-before you edit it.
+before you edit it, and close the game (or do not save in it) while you edit.
 
 Keys:
   arrows           move the highlight, or go from field to field
   Enter            choose; in an editor: done, ask whether to save
   ESC              leave the screen without saving; in the file list: quit
-  Y, N             answer a save question
+  Y, N             answer a question (only these; ESC does nothing there)
   0-9, Backspace   type a number into the highlighted field; S: as Enter
   Page Up/Down     the faith before or after (cities, spells)
   Space, A, D      spells: switch one, all of the faith on, all off
   S, X             spells: save, leave
-  X                name entry: leave
+  X                name entry: leave; so a name with X or x cannot be typed,
+                   and ESC there is typed into the name like a letter
   In the main menu any typed key but Enter and ESC quits, as "Exit" does.
+
+A number beyond a field's bounds becomes the bound. "man savedit" lists the
+range of every field and what each screen cannot do.
+
+When it ends, savedit prints one line for each save file it wrote:
+  savedit: N bytes written to PATH
+and nothing when nothing was written.
 
 Options:
   --help           show this help and exit
