@@ -230,6 +230,14 @@ DecodedKey DecodeEscape(std::string_view bytes, MoreInput more) {
   }
 }
 
+// Some terminals send CR LF for one press of Enter: a CR at the end of what
+// has come may still be joined by its LF.
+DecodedKey DecodeCarriageReturn(std::string_view bytes, MoreInput more) {
+  if (bytes.size() > 1 && bytes[1] == '\n') return Ordinary(kEnter, 2);
+  if (bytes.size() == 1 && more == MoreInput::kMayFollow) return NeedMore();
+  return Ordinary(kEnter, 1);
+}
+
 DecodedKey DecodeByte(char byte) {
   switch (byte) {
     case '\0':
@@ -265,6 +273,7 @@ DecodedKey DecodeKey(std::string_view pending, MoreInput more) {
   const auto first = static_cast<unsigned char>(pending[0]);
   if (first == kEscape) return DecodeEscape(pending, more);
   if (first >= 0x80) return DecodeUtf8Key(pending, more);
+  if (first == '\r') return DecodeCarriageReturn(pending, more);
   return DecodeByte(pending[0]);
 }
 

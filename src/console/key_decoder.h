@@ -20,13 +20,15 @@
 // piece of a sequence ever comes out as typed characters.
 //
 // ESC followed at once by another byte is an Alt-modified key: one extended
-// key with scan code 0. Enter arrives as 13 (10 also), Backspace as 8 (127
-// also), Ctrl-Space (byte 0) as the extended key 3. UTF-8 characters become
-// their code page 437 byte; one that code page 437 lacks gives no key at all.
+// key with scan code 0. Enter arrives as 13, as 10, or as 13 10 from the
+// terminals that send both, and is one Enter each time. Backspace arrives as 8
+// (127 also), Ctrl-Space (byte 0) as the extended key 3. UTF-8 characters
+// become their code page 437 byte; one that code page 437 lacks gives no key.
 //
-// A lone ESC cannot be told from the start of a sequence by its bytes alone:
-// the decoder says so, and the caller waits a moment for more bytes before it
-// asks again with MoreInput::kNone.
+// A lone ESC cannot be told from the start of a sequence by its bytes alone,
+// nor a 13 at the end of the input from the first half of 13 10: the decoder
+// says so, and the caller waits a moment for more bytes before it asks again
+// with MoreInput::kNone.
 #pragma once
 
 #include <cstddef>

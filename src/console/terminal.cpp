@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -29,9 +30,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kFlushInterval = std::chrono::milliseconds(50);
 constexpr int kSequenceWaitMs = 30;
+// A window reported larger than this is blanked only this far for the
+// too-small notice.
+constexpr int kLargestWindow = 1000;
 
-constexpr std::string_view kSetUp = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-constexpr std::string_view kRestore = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// The alternate screen, autowrap off, the cursor hidden, and xterm's Alt keys
+// sent as ESC and the key (its setting saved first) rather than as accented
+// letters, which in the main menu would end the program.
+constexpr std::string_view kSetUp = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kRestore = "\x1b[?1036r\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
 
 constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
@@ -39,7 +46,7 @@ constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
                                    SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 
 // What the signal handlers share with the console: only what a handler may
-// touch, and only write() and tcsetattr() are done with it there.
+// touch, and only write(), tcsetattr() and tcflush() are done with it there.
 volatile sig_atomic_t terminalTaken = 0;
 volatile sig_atomic_t windowResized = 0;
 volatile sig_atomic_t resumed = 0;
@@ -70,6 +77,9 @@ void WriteAll(int fd, std::string_view bytes) {
 void PutTerminalBack() {
   if (terminalTaken == 0) return;
   terminalTaken = 0;
+  // Keys not read yet (the rest of a paste) would otherwise run in the shell;
+  // dropped before the shell's screen is back, so none typed after it is lost.
+  if (inputIsTerminal) tcflush(terminalInput, TCIFLUSH);
   WriteAll(terminalOutput, kRestore);
   if (inputIsTerminal) tcsetattr(terminalInput, TCSANOW, &foundModes);
 }
@@ -223,12 +233,27 @@ std::string BackgroundCode(int colour) {
   return std::to_string((colour < 8 ? 40 : 100) + kSgrOrder[colour & 7]);
 }
 
+constexpr int kNormalForeground = 7;
+constexpr int kNormalBackground = 0;
+
 struct Cell {
   unsigned char glyph = ' ';
-  unsigned char foreground = 7;
-  unsigned char background = 0;
+  unsigned char foreground = kNormalForeground;
+  unsigned char background = kNormalBackground;
   bool operator==(const Cell&) const = default;
 };
+
+// The window's size as the terminal reports it; 0 when it does not know.
+struct WindowSize {
+  int rows = 0;
+  int columns = 0;
+};
+
+WindowSize ReadWindowSize(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_row, size.ws_col};
+}
 
 using Grid = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
 
@@ -249,7 +274,7 @@ class TerminalConsole final : public Console {
  private:
   void TakeTerminal();
   void HandleEvents();
-  bool WindowTooSmall() const;
+  void CheckWindowSize();
   void ShowTooSmall();
   KeyText IgnoreKeysWhileTooSmall();
 
@@ -271,13 +296,14 @@ class TerminalConsole final : public Console {
   Grid drawn_{};
   Grid shown_{};
   bool repaintAll_ = true;
+  WindowSize window_;
   bool tooSmall_ = false;
   Clock::time_point flushDue_;
 
   int row_ = 1;
   int column_ = 1;
-  unsigned char foreground_ = 7;
-  unsigned char background_ = 0;
+  unsigned char foreground_ = kNormalForeground;
+  unsigned char background_ = kNormalBackground;
 
   // Where the terminal's cursor stands and which colours it has; 0 and -1
   // when not known.
@@ -293,8 +319,7 @@ class TerminalConsole final : public Console {
 TerminalConsole::TerminalConsole(const TerminalOptions& options, int wakeRead)
     : options_(options), wakeRead_(wakeRead), glyphs_(GlyphTable(options.utf8)) {
   WriteAll(options_.output, kSetUp);
-  tooSmall_ = WindowTooSmall();
-  if (tooSmall_) ShowTooSmall();
+  CheckWindowSize();
   flushDue_ = Clock::now() + kFlushInterval;
 }
 
@@ -365,21 +390,32 @@ void TerminalConsole::HandleEvents() {
   if (windowResized != 0) {
     windowResized = 0;
     repaintAll_ = true;
-    tooSmall_ = WindowTooSmall();
-    if (tooSmall_) ShowTooSmall();
+    CheckWindowSize();
   }
 }
 
-bool TerminalConsole::WindowTooSmall() const {
-  winsize size{};
-  if (ioctl(options_.output, TIOCGWINSZ, &size) != 0) return false;
-  if (size.ws_row == 0 || size.ws_col == 0) return false;  // a terminal that does not know
-  return size.ws_row < kScreenRows || size.ws_col < kScreenColumns;
+void TerminalConsole::CheckWindowSize() {
+  window_ = ReadWindowSize(options_.output);
+  // A terminal that does not know its size is taken to be large enough.
+  tooSmall_ = window_.rows > 0 && window_.columns > 0 &&
+              (window_.rows < kScreenRows || window_.columns < kScreenColumns);
+  if (tooSmall_) ShowTooSmall();
 }
 
+// Blanks in the normal colours over every cell of the window, then the notice:
+// erasing alone would leave the terminal's own colours on the terminals that
+// do not erase in the current background.
 void TerminalConsole::ShowTooSmall() {
-  std::string out(kClearAll);
-  out += "Please make the window at least 80 x 25.";
+  const int rows = std::min(window_.rows, kLargestWindow);
+  const int columns = std::min(window_.columns, kLargestWindow);
+  std::string out = "\x1b[0;" + ForegroundCode(kNormalForeground) + ";" +
+                    BackgroundCode(kNormalBackground) + "m\x1b[2J";
+  const std::string blanks(static_cast<std::size_t>(columns), ' ');
+  for (int row = 1; row <= rows; ++row) out += "\x1b[" + std::to_string(row) + ";1H" + blanks;
+  const std::string notice = "Please make the window at least 80 x 25 (now " +
+                             std::to_string(window_.columns) + " x " +
+                             std::to_string(window_.rows) + ").";
+  out += "\x1b[1;1H" + notice.substr(0, static_cast<std::size_t>(columns));
   WriteAll(options_.output, out);
   sentRow_ = sentColumn_ = 0;
   sentForeground_ = sentBackground_ = -1;

@@ -9,27 +9,32 @@
 // palette, sent as explicit SGR codes.
 //
 // It uses the alternate screen, hides the cursor and turns autowrap off, so
-// writing into column 80 of row 25 never scrolls. Each code page 437 byte is
-// drawn as its Unicode glyph in a UTF-8 locale, and as an ASCII stand-in
+// writing into column 80 of row 25 never scrolls. It asks xterm to send Alt
+// and a key as ESC and the key (mode 1036, saved first and restored), never
+// as an accented letter, which would be a typed key. Each code page 437 byte
+// is drawn as its Unicode glyph in a UTF-8 locale, and as an ASCII stand-in
 // otherwise ("+ - |" for the frame, "?" for what has none): no byte of a file
 // name, a save or typed text ever reaches the terminal as a control.
 //
 // Input is raw (no echo, no line editing, no CR/NL translation, no flow
 // control) but Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. Bytes become keys
-// through key_decoder; a lone ESC is told from the start of a sequence by a
-// wait of about 30 ms for the next byte. When no key is waiting PollKey waits
-// in poll() for up to a second before it answers the empty text, so polling
-// loops idle rather than spin; a key or a window change ends the wait at once.
+// through key_decoder; a lone ESC is told from the start of a sequence, and a
+// lone CR from the CR LF of one Enter, by a wait of about 30 ms for the next
+// byte. When no key is waiting PollKey waits in poll() for up to a second
+// before it answers the empty text, so polling loops idle rather than spin; a
+// key or a window change ends the wait at once.
 //
 // The terminal is put back as it was found on every way out: when the console
 // is destroyed, at exit(), and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT,
 // whose handlers restore it and then end the program with the signal's own
 // default action (a signal ignored when the program started stays ignored).
 // Ctrl-Z restores it and suspends; on SIGCONT it is taken again and repainted.
-// After SIGWINCH the whole screen is repainted; while the window is smaller
-// than 80x25 one line asks for a larger one and no key is acted on. End of
-// input or a read error (a hang-up) restores the terminal and ends the program
-// with status 0.
+// Putting it back also discards the keys not yet read, so that the rest of a
+// paste never reaches the shell. After SIGWINCH the whole screen is repainted;
+// while the window is smaller than 80x25, the window is blanked in the normal
+// colours and one line asks for a larger one, telling the size it has, and no
+// key is acted on. End of input or a read error (a hang-up) restores the
+// terminal and ends the program with status 0.
 //
 // One terminal console exists at a time; the signal handlers reach it through
 // state private to terminal.cpp.

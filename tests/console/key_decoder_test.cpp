@@ -112,8 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SS3 cut by a control", "\x1bO\r", Ext(0), 2},
         Case{"next key stays", "\x1b[Ax", Ext(kScanUp), 3},
         // ordinary bytes
-        Case{"letter", "ab", Char('a'), 1}, Case{"Enter", "\r", Char(kEnter), 1},
-        Case{"line feed", "\n", Char(kEnter), 1}, Case{"Backspace 8", "\b", Char(kBackspace), 1},
+        Case{"letter", "ab", Char('a'), 1}, Case{"line feed", "\n", Char(kEnter), 1},
+        // Enter as CR LF is one Enter; a CR followed by anything else is one too
+        Case{"CR LF", "\r\n", Char(kEnter), 2}, Case{"CR then a letter", "\rq", Char(kEnter), 1},
+        Case{"Enter pressed twice", "\r\r", Char(kEnter), 1},
+        Case{"LF then CR", "\n\r", Char(kEnter), 1}, Case{"Backspace 8", "\b", Char(kBackspace), 1},
         Case{"Backspace 127", "\x7f", Char(kBackspace), 1}, Case{"Tab", "\t", Char('\t'), 1},
         Case{"Ctrl-A", "\x01", Char('\x01'), 1},
         Case{"Ctrl-Space", std::string(1, '\0'), Ext(3), 1},
@@ -148,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Pending, CutShort,
                                            Case{"Alt-ESC [", "\x1b\x1b[", Ext(0), 3},
                                            Case{"UTF-8 lead", "\xc3", kNoKey, 1},
                                            Case{"UTF-8 half", "\xe2\x95", kNoKey, 2},
-                                           Case{"Alt with UTF-8 lead", "\x1b\xc3", Ext(0), 2}));
+                                           Case{"Alt with UTF-8 lead", "\x1b\xc3", Ext(0), 2},
+                                           Case{"CR, perhaps of CR LF", "\r", Char(kEnter), 1}));
 
 TEST(KeyDecoder, ASequenceThatNeverEndsIsTakenWholeRatherThanHeld) {
   const std::string garbage = "\x1b[" + std::string(40, '1');
@@ -167,6 +171,7 @@ TEST(KeyDecoder, AStreamOfKeysComesOutKeyForKeyWithNothingLeakingAsTypedCharacte
       "\x1b[?1;2c"
       "\x1bx"
       "\x1b[200~"
+      "\r\n"
       "\r";
   std::vector<KeyText> keys;
   std::string_view rest = stream;
@@ -176,9 +181,9 @@ TEST(KeyDecoder, AStreamOfKeysComesOutKeyForKeyWithNothingLeakingAsTypedCharacte
     if (!decoded.key.empty()) keys.push_back(decoded.key);
     rest.remove_prefix(decoded.length);
   }
-  const std::vector<KeyText> expected = {Ext(kScanUp),     Char('x'),    Ext(kF1),
-                                         Ext(kScanPageUp), Char('\x82'), Ext(0),
-                                         Ext(0),           Ext(0),       Char(kEnter)};
+  const std::vector<KeyText> expected = {Ext(kScanUp), Char('x'),   Ext(kF1), Ext(kScanPageUp),
+                                         Char('\x82'), Ext(0),      Ext(0),   Ext(0),
+                                         Char(kEnter), Char(kEnter)};
   EXPECT_EQ(keys, expected);
 }
 

@@ -3,7 +3,7 @@
 // raw and UTF-8 encoded), as file names, city names and typed names may hold.
 // The bytes sent are read on the master side of a pseudo-terminal and run
 // through a strict reader that knows only the console's own sequences (cursor
-// position, cursor forward, clear, SGR colours, its three private modes) and
+// position, cursor forward, clear, SGR colours, its four private modes) and
 // printable glyphs. It fails on anything else, and it rebuilds the screen from
 // the stream so that the test also sees every glyph land in its own cell with
 // its own colours.
@@ -120,6 +120,8 @@ class StrictTerminal {
   }
 
   static bool PrivateMode(const std::string& parameters, char final) {
+    // 1036, Alt keys sent as ESC and the key, is saved (s), set and restored (r).
+    if (parameters == "1036") return final == 's' || final == 'h' || final == 'r';
     return (final == 'h' || final == 'l') &&
            (parameters == "1049" || parameters == "7" || parameters == "25");
   }

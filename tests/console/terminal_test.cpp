@@ -32,6 +32,10 @@ constexpr int kShortWait = 50;
 constexpr std::string_view kEnterScreen = "\x1b[?1049h";
 constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
 constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
+// xterm's Alt keys as ESC and the key: the setting saved, set, and restored.
+constexpr std::string_view kAltAsEscape = "\x1b[?1036s\x1b[?1036h";
+constexpr std::string_view kAltRestored = "\x1b[?1036r";
+constexpr std::string_view kTypeAhead = "q and the rest of a paste\n";
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
@@ -105,6 +109,7 @@ TEST_F(TerminalTest, Opening_TakesRawModeAndTheAlternateScreen_AndClosingPutsBot
   EXPECT_NE(setUp.find(kEnterScreen), std::string::npos);
   EXPECT_NE(setUp.find("\x1b[?7l"), std::string::npos);   // autowrap off
   EXPECT_NE(setUp.find("\x1b[?25l"), std::string::npos);  // cursor hidden
+  EXPECT_NE(setUp.find(kAltAsEscape), std::string::npos);
   const termios raw = pty_.Modes();
   EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | IEXTEN), 0u);
   EXPECT_NE(raw.c_lflag & ISIG, 0u);  // Ctrl-C still raises its signal
@@ -116,7 +121,15 @@ TEST_F(TerminalTest, Opening_TakesRawModeAndTheAlternateScreen_AndClosingPutsBot
   EXPECT_NE(restore.find(kLeaveScreen), std::string::npos);
   EXPECT_NE(restore.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(restore.find("\x1b[?7h"), std::string::npos);
+  EXPECT_NE(restore.find(kAltRestored), std::string::npos);
   EXPECT_TRUE(SameModes(pty_.Modes(), before));
+}
+
+TEST_F(TerminalTest, KeysNotReadWhenTheConsoleCloses_AreDiscarded_NotLeftForTheShell) {
+  auto console = Open();
+  pty_.Type(kTypeAhead);
+  console.reset();
+  EXPECT_FALSE(pty_.InputWaiting());
 }
 
 TEST_F(TerminalTest, AScreenAppearsAtTheWaitForAKey_AndAnIdenticalFrameSendsNothing) {
@@ -234,6 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TypedCase{"arrow", "\x1b[A", {ExtendedKey(kScanUp)}},
                       TypedCase{"application arrow", "\x1bOB", {ExtendedKey(kScanDown)}},
                       TypedCase{"letters and Enter", "a\r", {"a", "\r"}},
+                      TypedCase{"Enter as CR LF", "\r\n", {"\r"}},
+                      TypedCase{"Enter as LF", "\n", {"\r"}},
+                      TypedCase{"Enter as CR LF twice", "\r\n\r\n", {"\r", "\r"}},
                       TypedCase{"lone ESC", "\x1b", {"\x1b"}},
                       TypedCase{
                           "typed ahead", "\x1b[5~x\x7f", {ExtendedKey(kScanPageUp), "x", "\b"}},
@@ -254,17 +270,35 @@ TEST_F(TerminalTest, TheRestOfASequenceCutShort_GivesNoKeys) {
   EXPECT_EQ(keys, (std::vector<KeyText>{ExtendedKey(0), "x"}));
 }
 
-TEST_F(TerminalTest, ASequenceSplitAcrossWrites_IsStillOneKey) {
+struct SplitCase {
+  const char* what;
+  const char* first;
+  const char* rest;
+  KeyText key;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class TerminalSplitKey : public TerminalTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(TerminalSplitKey, AKeySplitAcrossWrites_IsStillOneKey) {
   auto console = Open();
-  pty_.Type("\x1b");
+  pty_.Type(GetParam().first);
   std::thread rest([this] {
     std::this_thread::sleep_for(5ms);
-    pty_.Type("[A");
+    pty_.Type(GetParam().rest);
   });
   const std::vector<KeyText> keys = KeysUntilQuiet(*console);
   rest.join();
-  EXPECT_EQ(keys, std::vector<KeyText>{ExtendedKey(kScanUp)});
+  EXPECT_EQ(keys, std::vector<KeyText>{GetParam().key});
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadPath, TerminalSplitKey,
+                         ::testing::Values(SplitCase{"arrow", "\x1b", "[A", ExtendedKey(kScanUp)},
+                                           SplitCase{"Enter as CR LF", "\r", "\n",
+                                                     KeyText(1, kEnter)}));
 
 TEST_F(TerminalTest, WaitingForAKey_IdlesRatherThanSpins) {
   auto console = OpenPainted();
@@ -315,7 +349,8 @@ TEST_F(TerminalTest, AWindowTooSmall_AsksForALargerOneAndIgnoresKeysUntilItIsLar
   pty_.SetSize(20, 60);
   raise(SIGWINCH);
   EXPECT_EQ(console->PollKey(), "");
-  EXPECT_NE(pty_.Output().find("Please make the window at least 80 x 25."), std::string::npos);
+  EXPECT_NE(pty_.Output().find("Please make the window at least 80 x 25 (now 60 x 20)."),
+            std::string::npos);
   pty_.Type("x");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(console->PollKey(), "");
   DrawMenu(2);  // drawn while small: shown once the window is large enough
@@ -331,13 +366,35 @@ TEST_F(TerminalTest, AWindowTooSmall_AsksForALargerOneAndIgnoresKeysUntilItIsLar
   EXPECT_EQ(KeysUntilQuiet(*console), std::vector<KeyText>{"y"});
 }
 
+// The notice of a window too small is drawn in the normal colours, grey on
+// black, over blanks in every cell of the window as the window reports it:
+// not every terminal paints the background when the screen is erased.
+TEST_F(TerminalTest, AWindowTooSmall_IsBlankedInTheNormalColoursUnderItsNotice) {
+  pty_.SetSize(24, 100);
+  auto console = Open();
+  const std::string output = pty_.Output();
+  const std::size_t notice = output.find("Please make the window at least 80 x 25 (now 100 x 24).");
+  ASSERT_NE(notice, std::string::npos);
+  const std::size_t colours = output.rfind("37;40m", notice);
+  ASSERT_NE(colours, std::string::npos);
+  EXPECT_EQ(output.find("\x1b[0m", colours), std::string::npos) << "no reset after the colours";
+  EXPECT_EQ(output.find("\x1b[1;1HPlease make", colours), notice - 6);
+  for (int row = 1; row <= 24; ++row) {
+    const std::string blanks = "\x1b[" + std::to_string(row) + ";1H" + std::string(100, ' ');
+    const std::size_t at = output.find(blanks, colours);
+    EXPECT_TRUE(at != std::string::npos && at < notice) << "row " << row;
+  }
+}
+
 // The checks after a child process has ended: the screen was taken and given
-// back, and the modes are what they were before.
+// back, the modes are what they were before, and what was typed ahead is gone.
 void ExpectPutBack(const PseudoTerminal& pty, const termios& before) {
   const std::string output = pty.Output();
   const std::size_t entered = output.find(kEnterScreen);
   ASSERT_NE(entered, std::string::npos);
   EXPECT_NE(output.find(kLeaveScreen, entered), std::string::npos);
+  EXPECT_NE(output.find(kAltRestored, entered), std::string::npos);
+  EXPECT_FALSE(pty.InputWaiting()) << "keys typed ahead were left for the shell";
   EXPECT_TRUE(SameModes(pty.Modes(), before));
   EXPECT_NE(pty.Modes().c_lflag & ECHO, 0u);
   EXPECT_NE(pty.Modes().c_lflag & ICANON, 0u);
@@ -354,6 +411,7 @@ class TerminatingSignal : public TerminalTest, public ::testing::WithParamInterf
 TEST_P(TerminatingSignal, PutsTheTerminalBackAndEndsTheProgramByTheSignal) {
   const termios before = pty_.Modes();
   const int signalNumber = GetParam();
+  pty_.Type(kTypeAhead);
   EXPECT_EXIT(
       {
         auto console = Open();
@@ -369,6 +427,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal,
 
 TEST_F(TerminalTest, ExitFromAnywhere_PutsTheTerminalBack) {
   const termios before = pty_.Modes();
+  pty_.Type(kTypeAhead);
   EXPECT_EXIT(
       {
         auto console = Open();
@@ -410,6 +469,7 @@ TEST_F(TerminalTest, CtrlZ_PutsTheTerminalBack_AndContinuingTakesItAgainAndRepai
     console->SetCursor(3, 3);
     console->WriteText("Show Map");
     console->PollKey();
+    pty_.Type(kTypeAhead);  // typed before Ctrl-Z and not read
     raise(SIGTSTP);
     for (int i = 0; i < 4; ++i) console->PollKey();
     console.reset();
@@ -421,6 +481,8 @@ TEST_F(TerminalTest, CtrlZ_PutsTheTerminalBack_AndContinuingTakesItAgainAndRepai
   const std::string beforeStop = pty_.Output();
   EXPECT_NE(beforeStop.find("Show Map"), std::string::npos);
   EXPECT_NE(beforeStop.find(kLeaveScreen), std::string::npos);
+  EXPECT_NE(beforeStop.find(kAltRestored), std::string::npos);
+  EXPECT_FALSE(pty_.InputWaiting()) << "keys typed ahead were left for the shell";
   EXPECT_TRUE(SameModes(pty_.Modes(), before));
 
   kill(child, SIGCONT);
@@ -429,6 +491,7 @@ TEST_F(TerminalTest, CtrlZ_PutsTheTerminalBack_AndContinuingTakesItAgainAndRepai
   const std::string afterContinue = pty_.Output();
   const std::size_t entered = afterContinue.find(kEnterScreen);
   ASSERT_NE(entered, std::string::npos);
+  EXPECT_NE(afterContinue.find(kAltAsEscape, entered), std::string::npos);
   EXPECT_NE(afterContinue.find("Show Map", entered), std::string::npos);
   EXPECT_TRUE(SameModes(pty_.Modes(), before));
 }

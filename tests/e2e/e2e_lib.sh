@@ -293,3 +293,14 @@ e2e_shell_run() {
   e2e_keys Enter
   e2e_wait_file "$E2E_DIR/$2" -e
 }
+
+# In the shell of e2e_start_shell, starts savedit under a small sh that records
+# its process id for e2e_savedit_pid. The shell's job is that sh, so savedit
+# itself may be held with SIGSTOP and let go with SIGCONT while the shell waits.
+e2e_shell_start_savedit() {
+  cat >"$E2E_DIR/run-savedit.sh" <<RUNNER
+sh -c 'echo \$\$ >"\$1"; exec "\$2"' sh "$E2E_DIR/savedit.pid" "$SAVEDIT"
+RUNNER
+  e2e_keys -l "sh \"$E2E_DIR/run-savedit.sh\""
+  e2e_keys Enter
+}

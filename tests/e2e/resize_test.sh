@@ -10,7 +10,7 @@
 e2e_start
 e2e_open_good_save
 e2e_tmux resize-window -t "$SESSION" -x 60 -y 20
-e2e_wait_for "Please make the window at least 80 x 25."
+e2e_wait_for "Please make the window at least 80 x 25 (now 60 x 20)."
 e2e_keys Down x
 sleep 0.3
 e2e_tmux resize-window -t "$SESSION" -x 80 -y 25
@@ -37,7 +37,7 @@ e2e_expect_screen_as_kept() {
 }
 
 e2e_tmux resize-window -t "$SESSION" -x 60 -y 20
-e2e_wait_for "Please make the window at least 80 x 25."
+e2e_wait_for "Please make the window at least 80 x 25 (now 60 x 20)."
 e2e_keys 1 Enter
 sleep 0.3
 e2e_tmux resize-window -t "$SESSION" -x 80 -y 25

@@ -34,6 +34,8 @@ done
 e2e_keys Escape
 e2e_wait_for "$e2e_menu_text"
 e2e_keys q
+# Keys typed before savedit has ended are discarded with its type-ahead.
+e2e_wait_gone "$e2e_menu_text"
 e2e_shell_run "echo \$? >\"$E2E_DIR/status\"; stty -g >\"$E2E_DIR/stty-after\"" after-taken
 [ "$(cat "$E2E_DIR/status")" = 0 ] || e2e_fail "savedit ended with $(cat "$E2E_DIR/status")"
 e2e_expect_screen_given_back

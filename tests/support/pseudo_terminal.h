@@ -61,6 +61,13 @@ class PseudoTerminal {
     return output;
   }
 
+  // Whether the slave side has input for a reader, such as the shell that
+  // reads after the console: a line, in the modes the terminal was found in.
+  bool InputWaiting() const {
+    pollfd in{slave_, POLLIN, 0};
+    return poll(&in, 1, 20) > 0 && (in.revents & POLLIN) != 0;
+  }
+
   termios Modes() const {
     termios modes{};
     tcgetattr(slave_, &modes);
