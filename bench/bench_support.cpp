@@ -17,7 +17,7 @@ KeyText ScriptedConsole::PollKey() {
   return key;
 }
 
-void FillRandom(test::SaveBuilder& save, FilePos first, FilePos last, unsigned seed) {
+void FillRandom(SaveBuilder& save, FilePos first, FilePos last, unsigned seed) {
   std::mt19937 random(seed);
   for (FilePos p = first; p <= last; ++p) save.Byte(p, static_cast<int>(random() & 0xFF));
 }

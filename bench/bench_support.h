@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "support/save_builder.h"
+#include "save_builder/save_builder.h"
 
 namespace savedit::bench {
 
@@ -34,7 +34,7 @@ class ScriptedConsole : public Console {
 };
 
 // Every byte of first..last from a fixed seed, so each run measures the same file.
-void FillRandom(test::SaveBuilder& save, FilePos first, FilePos last, unsigned seed);
+void FillRandom(SaveBuilder& save, FilePos first, FilePos last, unsigned seed);
 
 struct RatioPair {
   std::string measured;

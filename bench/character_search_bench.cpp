@@ -16,14 +16,15 @@
 #include "bench_support.h"
 #include "console/screen_keyboard.h"
 #include "editors/character_lookup.h"
+#include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
-#include "support/save_builder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using savedit::FilePos;
-using savedit::test::SaveBuilder;
+using savedit::SaveBuilder;
 
 constexpr FilePos kLength = 4 * 1024 * 1024 + 100000;
 constexpr FilePos kSprPos = 1001;

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "support/save_builder.h"
+#include "save_builder/save_builder.h"
 
 namespace savedit::bench {
 
 void WriteGameDirectory(const std::string& root, int saves, FilePos length) {
   const std::string directory = root + "/SAVEGAME";
   std::filesystem::create_directories(directory);
-  const test::SaveBuilder standard = test::SaveBuilder::Standard();
-  test::SaveBuilder save(std::max(length, test::StandardLayout::kLength));
+  const SaveBuilder standard = SaveBuilder::Standard();
+  SaveBuilder save(std::max(length, StandardLayout::kLength));
   const auto& bytes = standard.Bytes();
   for (std::size_t i = 0; i < bytes.size(); ++i) save.Byte(static_cast<FilePos>(i + 1), bytes[i]);
   for (int n = 1; n <= saves; ++n) {

@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "game_directory.h"
-#include "support/save_builder.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -30,7 +30,8 @@
 #include "console/terminal.h"
 #include "driver/main_program.h"
 #include "game_directory.h"
-#include "support/save_builder.h"
+#include "save_builder/save_builder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ int main() {
   signal(SIGPIPE, SIG_IGN);
   try {
     savedit::test::TempDir dir;
-    savedit::bench::WriteGameDirectory(dir.Path(), kSaves, savedit::test::StandardLayout::kLength);
+    savedit::bench::WriteGameDirectory(dir.Path(), kSaves, savedit::StandardLayout::kLength);
     return MeasureRun(dir.Path()) ? 0 : 1;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "measure_terminal_bytes: %s\n", failure.what());

@@ -12,14 +12,15 @@
 
 #include "bench_support.h"
 #include "console/screen_keyboard.h"
+#include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
-#include "support/save_builder.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 using savedit::FilePos;
-using savedit::test::SaveBuilder;
+using savedit::SaveBuilder;
 
 constexpr FilePos kLength = 4 * 1024 * 1024;
 constexpr unsigned kSeed = 20240601;

@@ -13,15 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "support/save_builder.h"
+#include "save_builder/save_builder.h"
 
 namespace {
 
+using savedit::CharacterFields;
+using savedit::CityFields;
 using savedit::FilePos;
-using savedit::test::CharacterFields;
-using savedit::test::CityFields;
-using savedit::test::SaveBuilder;
-using L = savedit::test::StandardLayout;
+using savedit::SaveBuilder;
+using L = savedit::StandardLayout;
 
 // A character in the stretch between LS_SPR and LS_USE, and the artifact it
 // carries, stored 150 positions behind its name.

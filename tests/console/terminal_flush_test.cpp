@@ -10,9 +10,9 @@
 #include "console/screen_keyboard.h"
 #include "console/terminal.h"
 #include "editors/map_reveal.h"
+#include "save_builder/save_builder.h"
 #include "support/opened_save.h"
 #include "support/pseudo_terminal.h"
-#include "support/save_builder.h"
 
 namespace savedit::test {
 namespace {

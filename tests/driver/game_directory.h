@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "driver/save_chooser.h"
+#include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
-#include "support/save_builder.h"
+#include "support/temp_dir.h"
 
 namespace savedit::test {
 

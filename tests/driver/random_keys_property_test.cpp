@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/save_builder.h"
+#include "save_builder/save_builder.h"
+#include "support/temp_dir.h"
 #include "support/whole_program_run.h"
 
 namespace savedit::test {

@@ -7,8 +7,8 @@
 
 #include "catalogs/name_catalogs.h"
 #include "console/screen_keyboard.h"
+#include "save_builder/save_builder.h"
 #include "support/opened_save.h"
-#include "support/save_builder.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {

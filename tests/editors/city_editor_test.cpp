@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "catalogs/name_catalogs.h"
+#include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
 #include "support/opened_save.h"
-#include "support/save_builder.h"
+#include "support/temp_dir.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {

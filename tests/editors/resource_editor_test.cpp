@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
 #include "support/opened_save.h"
-#include "support/save_builder.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {

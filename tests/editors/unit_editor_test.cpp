@@ -8,8 +8,9 @@
 #include "catalogs/name_catalogs.h"
 #include "console/screen_keyboard.h"
 #include "editors/character_lookup.h"
+#include "save_builder/save_builder.h"
 #include "support/opened_save.h"
-#include "support/save_builder.h"
+#include "support/temp_dir.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {

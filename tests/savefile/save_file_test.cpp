@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "console/screen_keyboard.h"
+#include "save_builder/save_builder.h"
 #include "savefile/file_faults.h"
-#include "support/save_builder.h"
+#include "support/temp_dir.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "console/screen_keyboard.h"
+#include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
-#include "support/save_builder.h"
+#include "support/temp_dir.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {

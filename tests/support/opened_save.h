@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/save_builder.h"
+#include "save_builder/save_builder.h"
+#include "support/temp_dir.h"
 #include "support/virtual_console.h"
 
 namespace savedit {

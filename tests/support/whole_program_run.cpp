@@ -13,9 +13,10 @@
 #include "console/screen_keyboard.h"
 #include "driver/main_program.h"
 #include "driver/save_chooser.h"
+#include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
-#include "support/save_builder.h"
+#include "support/temp_dir.h"
 
 namespace savedit::test {
 

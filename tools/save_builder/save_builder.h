@@ -1,5 +1,5 @@
 // Builds synthetic save files with every structure the program relies on
-// placed where a test wants it. SaveBuilder::Standard() gives a complete save
+// placed where a test (or the demo) wants it. SaveBuilder::Standard() gives a complete save
 // whose structures stand at the positions of StandardLayout; tests then change
 // single bytes, add characters, or start from an empty file of a length.
 #pragma once
@@ -11,7 +11,7 @@
 
 #include "savefile/save_file.h"
 
-namespace savedit::test {
+namespace savedit {
 
 // Where Standard() puts things. Faith f = 1..8 as the catalogs number them.
 struct StandardLayout {
@@ -92,39 +92,4 @@ class SaveBuilder {
   std::vector<std::uint8_t> bytes_;
 };
 
-// A fresh directory under the system's temporary directory, removed with its
-// contents when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// For its lifetime every TempDir is made inside a directory whose path is
-// longer than a screen row, so that tests can show how long paths are drawn.
-class LongTempPaths {
- public:
-  LongTempPaths();
-  ~LongTempPaths();
-  LongTempPaths(const LongTempPaths&) = delete;
-  LongTempPaths& operator=(const LongTempPaths&) = delete;
-
- private:
-  TempDir base_;
-  std::string previous_;
-  bool hadPrevious_ = false;
-};
-
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
-// Positions (from 1) where the two differ; a difference in length counts as
-// every position past the shorter.
-std::vector<FilePos> ChangedPositions(const std::vector<std::uint8_t>& before,
-                                      const std::vector<std::uint8_t>& after);
-
-}  // namespace savedit::test
+}  // namespace savedit
