@@ -127,6 +127,16 @@ KeyText WaitForEitherKey(std::string_view first, std::string_view second) {
   }
 }
 
+bool AnsweredYes() {
+  return WaitForEitherKey("Y", "N") == "Y";
+}
+
+bool AskYesNo(std::string_view question) {
+  ClearPromptLines();
+  PrintAt(kPromptRow, 1, question);
+  return AnsweredYes();
+}
+
 void PressAnyKey(int row, int column) {
   PrintAt(row, column, "Press any key to continue");
   WaitKey();
@@ -136,6 +146,12 @@ void ShowMessage(std::string_view message) {
   ClearPromptLines();
   PrintAt(kPromptRow, 1, message);
   PressAnyKey(kPromptRow + 1, 1);
+}
+
+int Wrapped(int value, int last) {
+  if (value < 1) return last;
+  if (value > last) return 1;
+  return value;
 }
 
 bool AbortFlag() {

@@ -63,10 +63,19 @@ KeyText NextKey();
 KeyText WaitKey();
 // Waits until the key is first or second (after folding) and returns it.
 KeyText WaitForEitherKey(std::string_view first, std::string_view second);
+// Waits for "Y" or "N" (or their small letters); true for "Y".
+bool AnsweredYes();
+// The convention for a save question: the prompt area cleared, the question at
+// row 22, column 1, and the answer.
+bool AskYesNo(std::string_view question);
 void PressAnyKey(int row, int column);
 // The convention for a message that ends an operation: the prompt area cleared,
 // the message at row 22, column 1, and the pause below it.
 void ShowMessage(std::string_view message);
+
+// Moving through entries 1 to last that wrap round at both ends: 0 becomes
+// last and last + 1 becomes 1.
+int Wrapped(int value, int last);
 
 bool AbortFlag();
 void SetAbortFlag(bool set);

@@ -152,8 +152,8 @@ void DrawMenuScreen() {
 }
 
 int AfterArrow(int menuSelection, int scanCode) {
-  if (scanCode == kScanDown) return menuSelection % kMenuEntries + 1;
-  if (scanCode == kScanUp) return menuSelection == 1 ? kMenuEntries : menuSelection - 1;
+  if (scanCode == kScanDown) return Wrapped(menuSelection + 1, kMenuEntries);
+  if (scanCode == kScanUp) return Wrapped(menuSelection - 1, kMenuEntries);
   return menuSelection;
 }
 

@@ -218,9 +218,9 @@ void PrintEntry(int entry, bool highlighted) {
 int AfterArrow(int selected, int scanCode, int count) {
   switch (scanCode) {
     case kScanUp:
-      return selected > 1 ? selected - 1 : count;
+      return Wrapped(selected - 1, count);
     case kScanDown:
-      return selected < count ? selected + 1 : 1;
+      return Wrapped(selected + 1, count);
     case kScanRight:
       return std::min(selected + kColumnEntries, count);
     case kScanLeft:

@@ -135,8 +135,8 @@ int ChooseArtifact() {
   GridKey key = GridKey::kMoved;
   while (key == GridKey::kMoved) {
     PrintActiveTexts();
-    PrintAt(22, 1, "Use arrow keys to hilite choice.");
-    PrintAt(23, 1, "Press <Enter> to select or <ESC> to exit.");
+    PrintAt(kPromptRow, 1, "Use arrow keys to hilite choice.");
+    PrintAt(kPromptRow + 1, 1, "Press <Enter> to select or <ESC> to exit.");
     DrawArtifactPage(k);
     key = WaitForGridKey(k);
   }
@@ -171,9 +171,9 @@ void ArtifactScreen(FilePos artifactPosition, int chosenArtifact) {
     PrintActiveTexts();
     PrintAt(4, 3, "Offset " + NumberText(artifactPosition));
     PrintAt(19, 3, "* Greater Artifacts");
-    PrintAt(22, 1, ArtifactName(chosenArtifact) + " found!");
-    PrintAt(23, 1, "Use arrow keys to hilite choice.");
-    PrintAt(24, 1, "Press <Enter> to change or <ESC> to exit.");
+    PrintAt(kPromptRow, 1, ArtifactName(chosenArtifact) + " found!");
+    PrintAt(kPromptRow + 1, 1, "Use arrow keys to hilite choice.");
+    PrintAt(kPromptRow + 2, 1, "Press <Enter> to change or <ESC> to exit.");
     DrawArtifactPage(k);
     key = WaitForGridKey(k);
   }
@@ -181,9 +181,7 @@ void ArtifactScreen(FilePos artifactPosition, int chosenArtifact) {
     SetAbortFlag(true);
     return;
   }
-  ClearPromptLines();
-  PrintAt(22, 1, "Do you want to save the change? (Y/N)");
-  if (WaitForEitherKey("Y", "N") == "N") return;
+  if (!AskYesNo("Do you want to save the change? (Y/N)")) return;
   std::vector<ByteWrite> writes;
   AddByte(writes, artifactPosition, ArtifactByte(k));
   WriteConfirmed(writes);

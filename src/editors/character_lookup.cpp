@@ -8,16 +8,15 @@
 
 #include "catalogs/name_catalogs.h"
 #include "console/screen_keyboard.h"
+#include "savefile/forward_search.h"
 #include "savefile/structure_scan.h"
 
 namespace savedit {
 
 namespace {
 
-constexpr int kNameRow = 22;
+constexpr int kNameRow = kPromptRow;
 constexpr int kNameColumn = 25;
-constexpr int kProgressRow = 24;
-constexpr FilePos kProgressStep = 50000;
 
 std::string characterName;
 FilePos currentCharacter = 0;
@@ -41,7 +40,7 @@ bool NameStandsAt(FileBytes bytes, std::size_t i, std::string_view name) {
   return end >= bytes.size() || bytes[end] == 0;
 }
 
-// Positions first to last of one stretch between two progress dots; memchr
+// Positions first to last of one piece of the search; memchr
 // passes over every position whose byte cannot start the name.
 FilePos SearchStretch(FileBytes bytes, std::string_view name, std::int64_t first,
                       std::int64_t last) {
@@ -58,26 +57,14 @@ FilePos SearchStretch(FileBytes bytes, std::string_view name, std::int64_t first
   return 0;
 }
 
-// The stretches end just before each multiple of 50000, so that the dots
-// appear where a byte-by-byte search would print them.
 FilePos SearchCharacter(const std::string& name) {
   const SaveLayout& layout = Layout();
   if (layout.LsSprPos == 0 || layout.LsUsePos == 0) return 0;
   const FileBytes bytes = SaveBytes();
   const std::int64_t last = std::min<std::int64_t>(layout.LsUsePos, std::ssize(bytes));
-  std::string progress = "Searching for " + name;
-  FlushScreen();
-  for (std::int64_t p = layout.LsSprPos; p <= last;) {
-    if (p % kProgressStep == 0) {
-      progress += '.';
-      PrintAt(kProgressRow, 1, progress);
-    }
-    const std::int64_t stretchEnd = std::min(last, (p / kProgressStep + 1) * kProgressStep - 1);
-    const FilePos found = SearchStretch(bytes, name, p, stretchEnd);
-    if (found != 0) return found;
-    p = stretchEnd + 1;
-  }
-  return 0;
+  return SearchForward(name, layout.LsSprPos, last, [&](std::int64_t first, std::int64_t end) {
+    return SearchStretch(bytes, name, first, end);
+  });
 }
 
 // The class code's place in the class table; 115 stands for faith 2, rank 3.

@@ -88,6 +88,7 @@ struct City {
   std::array<std::int16_t, kFollowerSlots> followers{};
 };
 
+static_assert(kLayoutFaiths == kFaiths, "the layout's cities are the catalogs' faiths");
 using CityTable = std::array<City, kFaiths>;
 
 // The screen state: the shown faith p, the field column c and row r.
@@ -232,12 +233,6 @@ void LowerFollowers(City& city) {
   }
 }
 
-int Wrapped(int value, int last) {
-  if (value < 1) return last;
-  if (value > last) return 1;
-  return value;
-}
-
 void Move(Selection& at, FieldExit exit) {
   switch (exit) {
     case 'U':
@@ -307,9 +302,7 @@ void EditCities() {
     if (exit == 'S') break;
     Move(at, exit);
   }
-  ClearPromptLines();
-  PrintAt(kPromptRow, 1, "Are you sure you want to save changes? (Y/N)");
-  if (WaitForEitherKey("Y", "N") == "Y") WriteBackCities(table);
+  if (AskYesNo("Are you sure you want to save changes? (Y/N)")) WriteBackCities(table);
 }
 
 }  // namespace savedit

@@ -18,9 +18,7 @@ constexpr int kVisible = 255;
 }  // namespace
 
 void MapReveal() {
-  ClearPromptLines();
-  PrintAt(kPromptRow, 1, "Do you want to make the map visible? (Y/N)");
-  if (WaitForEitherKey("Y", "N") == "N") {
+  if (!AskYesNo("Do you want to make the map visible? (Y/N)")) {
     ClearPromptLines();
     return;
   }

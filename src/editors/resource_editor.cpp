@@ -46,7 +46,7 @@ FilePos Behind(const NameRun& run) {
 bool UserOwns(const NameRun& run) {
   PrintAt(kPromptRow + 1, 1,
           "Is " + run.text.substr(0, kLongestShownName) + " one of your characters? (Y/N)");
-  return WaitForEitherKey("Y", "N") == "Y";
+  return AnsweredYes();
 }
 
 FilePos ResourcePos(FilePos anchor, int k) {
@@ -68,9 +68,9 @@ Resources ReadResources(FilePos anchor) {
 void DrawResourceScreen() {
   PrintPathInFrame(2, 2, "Editing ", SavePath());
   for (int k = 1; k <= kResources; ++k) PrintAt(ResourceRow(k), kLabelColumn, kLabels[k - 1]);
-  PrintAt(22, 1, "Use up or down arrows to select field.");
-  PrintAt(23, 1, "Press <Enter> to save or <ESC> to exit.");
-  PrintAt(24, 1, "Numbers over 9999 do not always display properly.");
+  PrintAt(kPromptRow, 1, "Use up or down arrows to select field.");
+  PrintAt(kPromptRow + 1, 1, "Press <Enter> to save or <ESC> to exit.");
+  PrintAt(kPromptRow + 2, 1, "Numbers over 9999 do not always display properly.");
 }
 
 // Runs the fields until the user saves (true) or leaves with ESC (false). The
@@ -86,17 +86,15 @@ bool EditResourceValues(Resources& values) {
                                             0, kMostResource, kFieldWidth);
     if (exit == 'S') return true;
     if (AbortFlag()) return false;
-    if (exit == 'U') current = current == 1 ? kResources : current - 1;
-    if (exit == 'D') current = current == kResources ? 1 : current + 1;
+    if (exit == 'U') current = Wrapped(current - 1, kResources);
+    if (exit == 'D') current = Wrapped(current + 1, kResources);
   }
 }
 
 // A value read as negative and never edited goes back as the two bytes it was
 // read from: AddWord writes a negative word's two's-complement bytes.
 void SaveResources(FilePos anchor, const Resources& values) {
-  ClearPromptLines();
-  PrintAt(kPromptRow, 1, "Do you want to save changes? (Y/N)");
-  if (WaitForEitherKey("Y", "N") != "Y") return;
+  if (!AskYesNo("Do you want to save changes? (Y/N)")) return;
   std::vector<ByteWrite> writes;
   for (int k = 1; k <= kResources; ++k) AddWord(writes, ResourcePos(anchor, k), values[k - 1]);
   WriteConfirmed(writes);

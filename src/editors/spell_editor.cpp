@@ -152,8 +152,7 @@ void BringOntoSpell(SpellCursor& c, int f) {
     const bool onDeathsTwentyFirst = f == kDeath && c.column == 2 && c.row == 11;
     if (!onDeathsTwentyFirst) c = c.column == 2 ? SpellCursor{1, 1} : SpellCursor{2, 1};
   }
-  if (c.column < 1) c.column = 2;
-  if (c.column > 2) c.column = 1;
+  c.column = Wrapped(c.column, 2);
 }
 
 void PlaceCursor(SpellPage& page) {
@@ -196,11 +195,11 @@ void ActOnExtendedKey(SpellPage& page, int scanCode) {
       ++page.cursor.column;
       break;
     case kScanPageUp:
-      page.faith = page.faith == 1 ? kSpellFaiths : page.faith - 1;
+      page.faith = Wrapped(page.faith - 1, kSpellFaiths);
       DrawFaithPage(page);
       break;
     case kScanPageDown:
-      page.faith = page.faith == kSpellFaiths ? 1 : page.faith + 1;
+      page.faith = Wrapped(page.faith + 1, kSpellFaiths);
       DrawFaithPage(page);
       break;
     default:
@@ -243,16 +242,15 @@ bool EditSpellFlags(SpellPage& page) {
 
 void DrawSpellScreen() {
   PrintPathInFrame(2, 2, "Editing ", SavePath());
-  PrintAt(22, 2, "Use <UpPg>/<DnPg> to change faith and 'arrow keys' to select spell.");
-  PrintAt(23, 2, "Use <Space> to toggle a spell,'A' to select all and 'D' to deselect all.");
-  PrintAt(24, 2, "Press 'S' to save and 'X' to exit");
+  PrintAt(kPromptRow, 2, "Use <UpPg>/<DnPg> to change faith and 'arrow keys' to select spell.");
+  PrintAt(kPromptRow + 1, 2,
+          "Use <Space> to toggle a spell,'A' to select all and 'D' to deselect all.");
+  PrintAt(kPromptRow + 2, 2, "Press 'S' to save and 'X' to exit");
 }
 
 // Every byte of the block is written, changed or not.
 void SaveSpells(FilePos anchor, const SpellFlags& flags) {
-  ClearPromptLines();
-  PrintAt(kPromptRow, 1, "Do you want to save changes? (Y/N)");
-  if (WaitForEitherKey("Y", "N") != "Y") return;
+  if (!AskYesNo("Do you want to save changes? (Y/N)")) return;
   const SpellBlock block = BuildSpellBlock(flags);
   std::vector<ByteWrite> writes;
   for (int k = 1; k <= kBlockBytes; ++k) AddByte(writes, BlockBytePos(anchor, k), block[k - 1]);

@@ -56,12 +56,6 @@ int ListRow(int entry) {
   return kListRow + entry;
 }
 
-int Wrapped(int value, int last) {
-  if (value < 1) return last;
-  if (value > last) return 1;
-  return value;
-}
-
 void DrawFixedTexts(const UnitValues& values) {
   PrintAt(2, 5, "File Name:");
   PrintPathInFrame(2, 25, "", SavePath());
@@ -91,8 +85,8 @@ void Redraw(const Selection& s, const UnitValues& values) {
   PrintAt(kValueRow, kExperienceMarkerColumn, " ");
   PrintAt(kValueRow, kHitPointsMarkerColumn, " ");
   ClearPromptLines();
-  PrintAt(22, 1, "Use up, down, right, and left arrorws to select fields.");
-  PrintAt(23, 1, "Press <Enter> to save or <ESC> to exit.");
+  PrintAt(kPromptRow, 1, "Use up, down, right, and left arrorws to select fields.");
+  PrintAt(kPromptRow + 1, 1, "Press <Enter> to save or <ESC> to exit.");
   if (s.column == kFaithList) {
     PrintHighlighted(ListRow(s.faith), kFaithMarkerColumn, ">");
     PrintAt(ListRow(s.previousFaith), kFaithColumn, FaithName(s.previousFaith));
@@ -215,9 +209,7 @@ void EditUnit() {
 }
 
 void WriteBackUnit() {
-  ClearPromptLines();
-  PrintAt(22, 1, "Are you sure you want to save? (Y/N)");
-  if (WaitForEitherKey("Y", "N") == "N") return;
+  if (!AskYesNo("Are you sure you want to save? (Y/N)")) return;
   const UnitValues& values = CurrentUnitValues();
   const FilePos n = CurrentCharacter();
   // An experience read as negative and left alone goes back as the bytes it
@@ -227,8 +219,8 @@ void WriteBackUnit() {
   AddByte(writes, n - kClassCodeBefore, ClassCodeToWrite(values));
   AddByte(writes, n - kHitPointsBefore, values.hitPoints);
   if (!WriteConfirmed(writes)) return;
-  PrintAt(23, 1, "Not all changes will take place until after first battle.");
-  PressAnyKey(24, 1);
+  PrintAt(kPromptRow + 1, 1, "Not all changes will take place until after first battle.");
+  PressAnyKey(kPromptRow + 2, 1);
 }
 
 }  // namespace savedit

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "console/screen_keyboard.h"
+#include "savefile/forward_search.h"
 
 namespace savedit {
 
@@ -17,9 +18,8 @@ namespace {
 
 constexpr FilePos kLsSprSearchStart = 20;
 constexpr FilePos kLsUseSearchStart = 196645;
-constexpr std::int64_t kDotSpacing = 50000;
-constexpr int kProgressRow = 24;
-constexpr int kFoundRow = 23;
+constexpr int kProgressRow = kPromptRow + 2;
+constexpr int kFoundRow = kPromptRow + 1;
 
 constexpr std::uint8_t kCityMarker = 252;
 constexpr FilePos kCityEndOffset = 764;
@@ -31,7 +31,7 @@ constexpr std::uint8_t kBuildingMarker = 68;
 constexpr FilePos kBuildingFaithOffset = 12;
 constexpr FilePos kBuildingLevelOffset = 20;
 constexpr FilePos kBuildingSpacing = 111;
-constexpr int kBuildingRecordsTaken = kFaiths * kBuildingsPerFaith;
+constexpr int kBuildingRecordsTaken = kLayoutFaiths * kBuildingsPerFaith;
 // The training word lies 31 positions before the next record's marker; the
 // last record has no next one, and with records 112 apart that is its own + 81.
 constexpr FilePos kTrainingBeforeNextRecord = 31;
@@ -79,18 +79,11 @@ bool TagStartsAt(FileBytes bytes, std::string_view tag, FilePos p) {
   return true;
 }
 
-// The row holds one dot for every multiple of 50000 passed, until it is full.
-void AddProgressDot(std::string& progress) {
-  if (progress.size() >= static_cast<std::size_t>(kScreenColumns)) return;
-  progress += '.';
-  PrintAt(kProgressRow, 1, progress);
-}
-
 void HarvestCityRecord(FileBytes bytes, FilePos p, Harvest& harvest) {
   if (harvest.cityRecordCount >= kCityRecordsTaken) return;
   if (ByteAt(bytes, std::int64_t{p} + kCityEndOffset) != kCityEndMarker) return;
   const int code = ByteAt(bytes, std::int64_t{p} + kCityFaithOffset);
-  if (code >= kFaiths) return;
+  if (code >= kLayoutFaiths) return;
   ++harvest.cityRecordCount;
   layout.cityRecord[code] = p;
   ++layout.cityClaims[code];
@@ -157,7 +150,7 @@ const std::uint8_t* NextCandidate(FileBytes bytes, const std::uint8_t* from,
   return end;
 }
 
-// Positions first to last of one stretch between two progress dots.
+// Positions first to last of one piece of the search.
 FilePos SearchStretch(FileBytes bytes, std::string_view tag, std::int64_t first,
                       std::int64_t last) {
   const std::uint8_t* cursor = bytes.data() + (first - 1);
@@ -193,27 +186,18 @@ FilePos SearchStretchHarvesting(FileBytes bytes, std::string_view tag, std::int6
   }
 }
 
-// The forward search of FindTag, in stretches that end just before each
-// multiple of 50000, so that the dots appear where a byte-by-byte search
-// would print them. Positions are 64-bit here: a stretch end may pass 2^31.
+// The forward search of FindTag; row 24 is blanked first, so a search that
+// ends before its first dot leaves it blank.
 FilePos SearchTag(std::string_view tag, FilePos start, Harvest* harvest) {
-  std::string progress = "Searching for " + std::string(tag);
   PrintAt(kProgressRow, 1, std::string(kScreenColumns - 1, ' '));
-  FlushScreen();
   const FileBytes bytes = SaveBytes();
-  const auto length = static_cast<std::int64_t>(bytes.size());
-  for (std::int64_t p = std::max<FilePos>(start, 1); p <= length;) {
-    if (p % kDotSpacing == 0) AddProgressDot(progress);
-    const std::int64_t last = std::min(length, (p / kDotSpacing + 1) * kDotSpacing - 1);
-    const FilePos found = harvest ? SearchStretchHarvesting(bytes, tag, p, last, *harvest)
-                                  : SearchStretch(bytes, tag, p, last);
-    if (found != 0) {
-      PrintAt(kFoundRow, 1, std::string(tag) + " found.");
-      return found;
-    }
-    p = last + 1;
-  }
-  return 0;
+  const FilePos found =
+      SearchForward(tag, start, std::ssize(bytes), [&](std::int64_t first, std::int64_t last) {
+        return harvest ? SearchStretchHarvesting(bytes, tag, first, last, *harvest)
+                       : SearchStretch(bytes, tag, first, last);
+      });
+  if (found != 0) PrintAt(kFoundRow, 1, std::string(tag) + " found.");
+  return found;
 }
 
 FilePos FindTagInto(std::string_view tag, FilePos start, Harvest* harvest) {
@@ -246,7 +230,7 @@ void DeriveBuildingPositions(const Harvest& harvest) {
   for (int first = 0; first + kBuildingsPerFaith <= harvest.buildingRecordCount;
        first += kBuildingsPerFaith) {
     const int code = ByteAt(SaveBytes(), std::int64_t{record[first]} + kBuildingFaithOffset);
-    if (code >= kFaiths) continue;
+    if (code >= kLayoutFaiths) continue;
     constexpr std::array<int, kBuildingsPerFaith> kRecordOfBuilding{0, 1, 3, 2};
     for (int b = 0; b < kBuildingsPerFaith; ++b) {
       const int n = first + kRecordOfBuilding[b];
@@ -298,23 +282,23 @@ void ResetLayout() {
 }
 
 FilePos CityRecordPos(int f) {
-  return f >= 1 && f <= kFaiths ? layout.cityRecord[f - 1] : 0;
+  return f >= 1 && f <= kLayoutFaiths ? layout.cityRecord[f - 1] : 0;
 }
 
 FilePos BuildingLevelPos(int f, int b) {
-  if (f < 1 || f > kFaiths || b < 1 || b > kBuildingsPerFaith) return 0;
+  if (f < 1 || f > kLayoutFaiths || b < 1 || b > kBuildingsPerFaith) return 0;
   return layout.buildingLevel[f - 1][b - 1];
 }
 
 FilePos BuildingTrainingPos(int f, int b) {
-  if (f < 1 || f > kFaiths || b < 1 || b > kBuildingsPerFaith - 1) return 0;
+  if (f < 1 || f > kLayoutFaiths || b < 1 || b > kBuildingsPerFaith - 1) return 0;
   return layout.buildingTraining[f - 1][b - 1];
 }
 
 // Also asks that every building byte, the training word's high byte included,
 // lies inside the file: a record harvested near the end could point past it.
 bool CityRecordsComplete() {
-  for (int f = 1; f <= kFaiths; ++f) {
+  for (int f = 1; f <= kLayoutFaiths; ++f) {
     if (layout.cityClaims[f - 1] != 1 || layout.buildingGroupClaims[f - 1] != 1) return false;
     if (!InsideFile(CityRecordPos(f))) return false;
     for (int b = 1; b <= kBuildingsPerFaith; ++b) {

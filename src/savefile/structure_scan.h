@@ -24,11 +24,13 @@
 #include <array>
 #include <string_view>
 
-#include "catalogs/name_catalogs.h"
 #include "savefile/save_file.h"
 
 namespace savedit {
 
+// Faith codes 0 to 7 own the cities and the groups of building records; faith
+// f = code + 1 indexes the layout's tables.
+inline constexpr int kLayoutFaiths = 8;
 inline constexpr int kBuildingsPerFaith = 4;
 
 struct SaveLayout {
@@ -36,12 +38,12 @@ struct SaveLayout {
   FilePos LsUsePos = 0;
   FilePos LsPlrPos = 0;
   FilePos LsRegPos = 0;
-  std::array<FilePos, kFaiths> cityRecord{};
-  std::array<std::array<FilePos, kBuildingsPerFaith>, kFaiths> buildingLevel{};
-  std::array<std::array<FilePos, kBuildingsPerFaith - 1>, kFaiths> buildingTraining{};
+  std::array<FilePos, kLayoutFaiths> cityRecord{};
+  std::array<std::array<FilePos, kBuildingsPerFaith>, kLayoutFaiths> buildingLevel{};
+  std::array<std::array<FilePos, kBuildingsPerFaith - 1>, kLayoutFaiths> buildingTraining{};
   // How many city records and building groups claimed each faith.
-  std::array<int, kFaiths> cityClaims{};
-  std::array<int, kFaiths> buildingGroupClaims{};
+  std::array<int, kLayoutFaiths> cityClaims{};
+  std::array<int, kLayoutFaiths> buildingGroupClaims{};
   bool operator==(const SaveLayout&) const = default;
 };
 

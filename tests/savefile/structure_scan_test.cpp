@@ -67,7 +67,7 @@ TEST_F(ScanTest, StandardSave_PassesWithEveryPositionWhereItWasBuilt) {
   EXPECT_EQ(layout.LsUsePos, L::kUsePos);
   EXPECT_EQ(layout.LsPlrPos, L::kPlrPos);
   EXPECT_EQ(layout.LsRegPos, L::kRegPos);
-  for (int f = 1; f <= kFaiths; ++f) {
+  for (int f = 1; f <= kLayoutFaiths; ++f) {
     SCOPED_TRACE(f);
     EXPECT_EQ(CityRecordPos(f), L::City(f));
     for (int b = 1; b <= 4; ++b) EXPECT_EQ(BuildingLevelPos(f, b), L::BuildingLevel(f, b));
