@@ -216,7 +216,9 @@ DecodedKey DecodeEscape(std::string_view bytes, MoreInput more) {
       if (bytes.size() > 2 && (bytes[2] == '[' || bytes[2] == 'O')) {
         const DecodedKey inner = DecodeEscape(bytes.substr(1), more);
         if (inner.length == 0) return NeedMore();
-        return Extended(kScanNone, inner.length + 1);
+        DecodedKey taken = Extended(kScanNone, inner.length + 1);
+        taken.cutShort = inner.cutShort;  // so that the rest of a cut one gives no keys
+        return taken;
       }
       return Ordinary(kEscape, 1);
     }

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
-#include "console/key_decoder.h"
+#include "console/key_reader.h"
 
 namespace savedit {
 
@@ -29,7 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kFlushInterval = std::chrono::milliseconds(50);
-constexpr int kSequenceWaitMs = 30;
 // A window reported larger than this is blanked only this far for the
 // too-small notice.
 constexpr int kLargestWindow = 1000;
@@ -312,8 +311,7 @@ class TerminalConsole final : public Console {
   int sentForeground_ = -1;
   int sentBackground_ = -1;
 
-  std::string pending_;         // input bytes not yet decoded
-  bool inCutSequence_ = false;  // the rest of a sequence cut short is still to come
+  KeyReader keys_;
 };
 
 TerminalConsole::TerminalConsole(const TerminalOptions& options, int wakeRead)
@@ -421,10 +419,12 @@ void TerminalConsole::ShowTooSmall() {
   sentForeground_ = sentBackground_ = -1;
 }
 
+// The keys are read and dropped, so that none of a sequence typed meanwhile
+// is left to come out later as typed keys.
 KeyText TerminalConsole::IgnoreKeysWhileTooSmall() {
   WaitForInput(options_.idleWaitMs, true);
-  ReadWaitingInput();
-  pending_.clear();
+  while (TakeKey()) {
+  }
   return KeyText();
 }
 
@@ -495,28 +495,19 @@ void TerminalConsole::SendColours(std::string& out, const Cell& cell) {
 }
 
 std::optional<KeyText> TerminalConsole::WaitingKey() {
-  if (pending_.empty()) ReadWaitingInput();
   return TakeKey();
 }
 
+// Hands the key reader what has come, waiting for the rest of a sequence as
+// long as it asks.
 std::optional<KeyText> TerminalConsole::TakeKey() {
-  while (!pending_.empty()) {
-    if (inCutSequence_) {
-      const SequenceRest rest = RestOfCutSequence(pending_);
-      pending_.erase(0, rest.length);
-      inCutSequence_ = !rest.over;
-      continue;
-    }
-    DecodedKey decoded = DecodeKey(pending_, MoreInput::kMayFollow);
-    if (decoded.length == 0) {
-      if (WaitForInput(kSequenceWaitMs, false) && ReadWaitingInput()) continue;
-      decoded = DecodeKey(pending_, MoreInput::kNone);
-    }
-    pending_.erase(0, decoded.length);
-    inCutSequence_ = decoded.cutShort;
-    if (!decoded.key.empty()) return decoded.key;
+  ReadWaitingInput();
+  for (;;) {
+    const KeyReader::Answer answer = keys_.Next(Clock::now());
+    if (!answer.key.empty()) return answer.key;
+    if (answer.waitFor.count() == 0) return std::nullopt;
+    if (WaitForInput(static_cast<int>(answer.waitFor.count()), false)) ReadWaitingInput();
   }
-  return std::nullopt;
 }
 
 // Reads what has arrived, without blocking; true when bytes came.
@@ -526,7 +517,7 @@ bool TerminalConsole::ReadWaitingInput() {
   char buffer[4096];
   const ssize_t got = read(options_.input, buffer, sizeof buffer);
   if (got > 0) {
-    pending_.append(buffer, static_cast<std::size_t>(got));
+    keys_.Arrive(std::string_view(buffer, static_cast<std::size_t>(got)), Clock::now());
     return true;
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;

@@ -18,9 +18,9 @@
 //
 // Input is raw (no echo, no line editing, no CR/NL translation, no flow
 // control) but Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. Bytes become keys
-// through key_decoder; a lone ESC is told from the start of a sequence, and a
-// lone CR from the CR LF of one Enter, by a wait of about 30 ms for the next
-// byte. When no key is waiting PollKey waits in poll() for up to a second
+// through the key reader (key_reader.h), which tells a lone ESC from the start
+// of a sequence, and a lone CR from the CR LF of one Enter, by a wait of about
+// 30 ms for the next byte. When no key is waiting PollKey waits in poll() for up to a second
 // before it answers the empty text, so polling loops idle rather than spin; a
 // key or a window change ends the wait at once.
 //

@@ -190,6 +190,7 @@ TEST(KeyDecoder, AStreamOfKeysComesOutKeyForKeyWithNothingLeakingAsTypedCharacte
 TEST(KeyDecoder, ASequenceTakenBeforeItsFinalByte_IsMarkedCutShort) {
   EXPECT_TRUE(DecodeKey("\x1b[" + std::string(40, '1'), MoreInput::kMayFollow).cutShort);
   EXPECT_TRUE(DecodeKey("\x1b[12", MoreInput::kNone).cutShort);
+  EXPECT_TRUE(DecodeKey("\x1b\x1b[12", MoreInput::kNone).cutShort);  // Alt and a sequence
   EXPECT_FALSE(DecodeKey("\x1b[12~", MoreInput::kNone).cutShort);
 }
 
