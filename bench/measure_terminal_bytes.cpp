@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "console/screen_keyboard.h"
-#include "console/terminal.h"
 #include "driver/main_program.h"
 #include "game_directory.h"
+#include "platform/terminal.h"
 #include "save_builder/save_builder.h"
 #include "support/temp_dir.h"
 

@@ -4,8 +4,6 @@
 // keys from it. The terminal is taken over here, handed to the screens, and
 // put back at the end. "--help" and "--version" only print to standard output,
 // so they work without a terminal; any other argument is refused with status 2.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -15,8 +13,8 @@
 
 #include "console/cp437.h"
 #include "console/screen_keyboard.h"
-#include "console/terminal.h"
 #include "driver/main_program.h"
+#include "platform/terminal.h"
 #include "savefile/save_file.h"
 
 namespace {
@@ -91,13 +89,12 @@ namespace {
 
 int RunEditor() {
   using namespace savedit;
-  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) {
+  if (!StandardStreamsAreTerminals()) {
     std::fputs("savedit: standard input and output must be a terminal\n", stderr);
     return kFailed;
   }
   std::string error;
-  std::unique_ptr<Console> terminal = OpenTerminal(
-      {.input = STDIN_FILENO, .output = STDOUT_FILENO, .utf8 = UserLocaleIsUtf8()}, error);
+  std::unique_ptr<Console> terminal = OpenTerminal({.utf8 = UserLocaleIsUtf8()}, error);
   if (!terminal) {
     std::fprintf(stderr, "savedit: %s\n", error.c_str());
     return kFailed;

@@ -15,7 +15,7 @@
 // What is drawn may wait to be shown until the program polls for a key; Flush
 // shows it at once, before work that may take a while (a save, a scan).
 //
-// Two implementations exist: the real terminal (console/terminal.h) and the
+// Two implementations exist: the real terminal (platform/terminal.h) and the
 // virtual console of the tests. Only screen_keyboard talks to this interface.
 #pragma once
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/screen_keyboard.h"
-#include "console/terminal.h"
+#include "platform/terminal.h"
 #include "editors/map_reveal.h"
 #include "save_builder/save_builder.h"
 #include "support/opened_save.h"

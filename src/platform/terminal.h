@@ -48,14 +48,17 @@
 namespace savedit {
 
 struct TerminalOptions {
-  int input = 0;   // read for keys; put into raw mode when it is a terminal
-  int output = 1;  // written with the screen; its window size is watched
+  int input = 0;   // read for keys; put into raw mode when it is a terminal (standard input)
+  int output = 1;  // written with the screen; its window size is watched (standard output)
   bool utf8 = true;
   // The longest wait for a key before PollKey answers the empty text. A key,
   // a window change or a resume ends it at once, so it may be long: each
   // wake-up costs the processor, and a player may leave the menu up for hours.
   int idleWaitMs = 1000;
 };
+
+// Whether standard input and standard output are both terminals.
+bool StandardStreamsAreTerminals();
 
 // Adopts the character set of the user's locale (LC_CTYPE and friends from the
 // environment) and tells whether it is UTF-8.

@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "platform/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -552,6 +552,10 @@ bool MakePipe(int (&ends)[2]) {
 }
 
 }  // namespace
+
+bool StandardStreamsAreTerminals() {
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
 
 bool UserLocaleIsUtf8() {
   std::setlocale(LC_CTYPE, "");
