@@ -3,15 +3,16 @@
 #
 #   . "$(dirname "$0")/e2e_lib.sh" "$@"
 #
-# It makes a private directory with a demo game directory in it and a tmux
-# server of its own on a socket there; e2e_start runs savedit under a small
-# sh wrapper in a detached 80x25 session. The wrapper records the terminal's
-# settings before and after (stty -g, stty -a) and savedit's exit status in
-# files, so that a test can tell the terminal was put back. The server and the
-# directory are removed on every way out. e2e_start_shell instead starts an
-# interactive shell with job control, for Ctrl-Z and fg; e2e_stop ends a run so
-# that another can start. A test that saves keeps a copy of the save first
-# (e2e_keep_save) and names every byte it expects to differ (e2e_expect_changes).
+# It makes a private directory with a demo game directory in it; e2e_start
+# starts a tmux server of its own on a fresh socket there and runs savedit
+# under a small sh wrapper in a detached 80x25 session. The wrapper records
+# the terminal's settings before and after (stty -g, stty -a) and savedit's
+# exit status in files, so that a test can tell the terminal was put back.
+# The servers and the directory are removed on every way out. e2e_start_shell
+# instead starts an interactive shell with job control, for Ctrl-Z and fg;
+# e2e_stop ends a run so that another can start. A test that saves keeps a
+# copy of the save first (e2e_keep_save) and names every byte it expects to
+# differ (e2e_expect_changes).
 #
 # Two variables choose the terminal savedit runs on: E2E_TERM, tmux's
 # default-terminal (tmux's own default, "screen", when unset), and E2E_LOCALE,
@@ -34,10 +35,21 @@ SESSION=savedit
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
 E2E_LOCALE=${E2E_LOCALE:-C.UTF-8}
 
-e2e_tmux() { tmux -S "$E2E_DIR/tmux.sock" -f /dev/null "$@"; }
+# Each start has a socket of its own: a server told to end may still hold its
+# socket while it dies, and a new server on the same one would race it.
+E2E_SERVERS=0
+E2E_SOCKET=$E2E_DIR/tmux-0.sock
+e2e_new_socket() {
+  E2E_SERVERS=$((E2E_SERVERS + 1))
+  E2E_SOCKET=$E2E_DIR/tmux-$E2E_SERVERS.sock
+}
+
+e2e_tmux() { tmux -S "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
-  e2e_tmux kill-server >/dev/null 2>&1 || true
+  for socket in "$E2E_DIR"/tmux-*.sock; do
+    [ ! -S "$socket" ] || tmux -S "$socket" kill-server >/dev/null 2>&1 || true
+  done
   rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
@@ -48,6 +60,7 @@ trap 'exit 1' INT TERM HUP PIPE
 
 # Starts savedit in the game directory under the wrapper.
 e2e_start() {
+  e2e_new_socket
   cat >"$E2E_DIR/wrapper.sh" <<WRAPPER
 # Ctrl-C reaches the whole foreground group; the wrapper lives on to record.
 trap : INT
@@ -88,6 +101,10 @@ e2e_fail() {
 
 # Types keys by their tmux names: Up, Down, Enter, Escape, or text with -l.
 e2e_keys() { e2e_tmux send-keys -t "$SESSION" "$@"; }
+
+# Returns once tmux has written the keys typed before into the terminal: it
+# writes them on its next turn, and answers a later command only after that.
+e2e_keys_delivered() { e2e_tmux display-message -p '' >/dev/null; }
 
 # Waits until one of the texts is on the screen; E2E_FOUND tells which (1, 2..).
 # With E2E_COLOURS=-e the screen is read with its colour codes.
@@ -281,6 +298,7 @@ e2e_stop() {
 # Starts an interactive shell with job control (so that Ctrl-Z and fg work) in
 # the game directory, with "$ " as its prompt; the test types the commands.
 e2e_start_shell() {
+  e2e_new_socket
   LC_ALL=$E2E_LOCALE e2e_tmux new-session -d -s "$SESSION" -x 80 -y 25 -c "$GAME_DIR" \
     "env ENV= PS1='$ ' sh -i"
   e2e_wait_for '$'

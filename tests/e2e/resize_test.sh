@@ -7,12 +7,20 @@
 # number is still the one saved.
 . "$(dirname "$0")/e2e_lib.sh" "$@"
 
+# Keys typed while the window is too small are read and dropped. Another small
+# size, once its notice shows, tells that savedit has got that far: the keys,
+# typed before, were waiting for it before it looked at the window again.
+e2e_keys_while_small() {
+  e2e_keys "$@"
+  e2e_tmux resize-window -t "$SESSION" -x 70 -y 22
+  e2e_wait_for "Please make the window at least 80 x 25 (now 70 x 22)."
+}
+
 e2e_start
 e2e_open_good_save
 e2e_tmux resize-window -t "$SESSION" -x 60 -y 20
 e2e_wait_for "Please make the window at least 80 x 25 (now 60 x 20)."
-e2e_keys Down x
-sleep 0.3
+e2e_keys_while_small Down x
 e2e_tmux resize-window -t "$SESSION" -x 80 -y 25
 e2e_wait_for "$e2e_menu_text"
 e2e_wait_highlighted "Show Map"
@@ -38,8 +46,7 @@ e2e_expect_screen_as_kept() {
 
 e2e_tmux resize-window -t "$SESSION" -x 60 -y 20
 e2e_wait_for "Please make the window at least 80 x 25 (now 60 x 20)."
-e2e_keys 1 Enter
-sleep 0.3
+e2e_keys_while_small 1 Enter
 e2e_tmux resize-window -t "$SESSION" -x 80 -y 25
 e2e_expect_screen_as_kept "60x20"
 e2e_tmux resize-window -t "$SESSION" -x 100 -y 30

@@ -19,7 +19,7 @@ pid=$(e2e_savedit_pid)
 kill -STOP "$pid"
 e2e_keys -l "q${filler}touch \"$marker\""
 e2e_keys C-j
-sleep 0.5
+e2e_keys_delivered
 kill -CONT "$pid"
 e2e_wait_gone "$e2e_menu_text"
 e2e_shell_run "echo \$? >\"$E2E_DIR/status\"" after-taken
