@@ -1,16 +1,15 @@
 #!/bin/sh
 # "Edit Artifacts" in the real binary: the demo's "Balkoth" carries Balkoth's
-# Scythe (artifact 64, stored as 224 in a marked entry 150 bytes behind his
-# name). Picked, found, replaced by the next name in the list, "Blowgun of the*"
-# (artifact 34), and saved with "Y": exactly that one byte changes.
+# Scythe in a marked entry behind his name. Picked, found there, replaced by
+# the next name in the list, "Blowgun of the*" (artifact 34), and saved with
+# "Y": exactly the entry's first byte changes, to the artifact's number plus 160.
 . "$(dirname "$0")/e2e_lib.sh" "$@"
 
-scythe_entry=$((100001 + 150))
+scythe_entry=$(e2e_position Balkoth.artifact)
 
 e2e_start
 e2e_open_good_save
 e2e_keep_save
-[ "$(e2e_byte_at "$(e2e_save_path)" "$scythe_entry")" = 224 ] || e2e_fail "the demo's artifact entry moved"
 e2e_menu_entry "Edit Artifacts" 5
 e2e_wait_for "Enter character name"
 e2e_keys -l Balkoth

@@ -5,9 +5,9 @@
 # faith's third building record, so those bytes may change too and no others.
 . "$(dirname "$0")/e2e_lib.sh" "$@"
 
-# The demo's building records: 112 bytes apart from 210001, four a faith
-# (Thieves Gulid, Mage Tower, the third record, Barracks), the level at +20.
-level_of_record() { echo $((210001 + 112 * ($1 - 1) + 20)); }
+# The level byte of faith f's building b: 1 Thieves Gulid, 2 Mage Tower,
+# 4 the record between the Mage Tower's and the Barracks'.
+level_of() { e2e_position "building.$1.$2.level"; }
 
 e2e_start
 e2e_open_good_save
@@ -23,11 +23,11 @@ e2e_wait_for "Are you sure you want to save changes? (Y/N)"
 e2e_keys y
 e2e_wait_for "$e2e_menu_text"
 
-set -- "$(level_of_record 1)=1"
+set -- "$(level_of 1 1)=1"
 f=1
 while [ "$f" -le 8 ]; do
-  tower=$(e2e_byte_at "$E2E_DIR/save-before" "$(level_of_record $((4 * f - 2)))")
-  third=$(level_of_record $((4 * f - 1)))
+  tower=$(e2e_byte_at "$E2E_DIR/save-before" "$(level_of "$f" 2)")
+  third=$(level_of "$f" 4)
   [ "$(e2e_byte_at "$E2E_DIR/save-before" "$third")" = "$tower" ] || set -- "$@" "$third=$tower"
   f=$((f + 1))
 done

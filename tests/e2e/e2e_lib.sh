@@ -12,7 +12,8 @@
 # instead starts an interactive shell with job control, for Ctrl-Z and fg;
 # e2e_stop ends a run so that another can start. A test that saves keeps a
 # copy of the save first (e2e_keep_save) and names every byte it expects to
-# differ (e2e_expect_changes).
+# differ (e2e_expect_changes), each at a position it asks make_demo_saves for
+# (e2e_position).
 #
 # Two variables choose the terminal savedit runs on: E2E_TERM, tmux's
 # default-terminal (tmux's own default, "screen", when unset), and E2E_LOCALE,
@@ -57,6 +58,10 @@ trap 'exit 1' INT TERM HUP PIPE
 
 "$MAKE_DEMO_SAVES" "$GAME_DIR" >/dev/null
 [ -d "$GAME_DIR/SAVEGAME" ] || { echo "e2e: make_demo_saves wrote no SAVEGAME" >&2; exit 1; }
+
+# Where the demo saves hold a thing: "ale", "spell-byte.1", "Balkoth.hit-points"
+# (make_demo_saves --positions lists them all).
+e2e_position() { "$MAKE_DEMO_SAVES" --position "$1"; }
 
 # Starts savedit in the game directory under the wrapper.
 e2e_start() {

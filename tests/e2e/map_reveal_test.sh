@@ -1,8 +1,10 @@
 #!/bin/sh
 # "Show Map" in the real binary: after "Y" the first byte of each of the 16384
-# map cells before the LS_SPR tag (at 70001 in the demo) is 255, and no other
-# byte of the save has changed.
+# map cells of four bytes right before the LS_SPR tag is 255, and no other byte
+# of the save has changed.
 . "$(dirname "$0")/e2e_lib.sh" "$@"
+
+first_cell=$(($(e2e_position LS_SPR) - 65536))
 
 e2e_start
 e2e_open_good_save
@@ -16,7 +18,7 @@ e2e_wait_for "$e2e_menu_text"
 
 # cmp -l gives each differing position with its old and new byte in octal.
 e2e_changed_positions >/dev/null
-cmp -l "$E2E_DIR/save-before" "$(e2e_save_path)" | awk -v first=$((70001 - 65536)) '
+cmp -l "$E2E_DIR/save-before" "$(e2e_save_path)" | awk -v first="$first_cell" '
   ($1 - first) % 4 != 0 || $1 < first || $1 >= first + 65536 || $3 != 377 { bad++ }
   END { print NR, bad + 0 }' >"$E2E_DIR/map-check"
 read -r changed wrong <"$E2E_DIR/map-check"

@@ -26,8 +26,7 @@ e2e_wait_for "$e2e_menu_text"
 e2e_wait_highlighted "Show Map"
 e2e_expect_row 12 "Exit"
 
-# The demo's player name stands at 230401; Ale's word is 103 bytes before it.
-ale=$((230401 - 103))
+ale=$(e2e_position ale)
 e2e_keep_save
 e2e_menu_entry "Edit Resources" 3
 e2e_wait_for "Use up or down arrows to select field."

@@ -3,8 +3,7 @@
 # saved with "Y" changes the two bytes of that word and nothing else.
 . "$(dirname "$0")/e2e_lib.sh" "$@"
 
-# The demo's player name stands at 230401; Ale's word is 103 bytes before it.
-ale=$((230401 - 103))
+ale=$(e2e_position ale)
 
 e2e_start
 e2e_open_good_save

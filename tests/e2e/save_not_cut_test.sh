@@ -6,8 +6,10 @@
 # terminal is put back as it was.
 . "$(dirname "$0")/e2e_lib.sh" "$@"
 
-first_cell=$((70001 - 65536))
-last_cell=$((70001 - 4))
+# The map's 16384 cells of four bytes end right before the LS_SPR tag.
+spr=$(e2e_position LS_SPR)
+first_cell=$((spr - 65536))
+last_cell=$((spr - 4))
 
 e2e_start
 e2e_open_good_save

@@ -4,13 +4,12 @@
 # only the first differs (bit 0 cleared).
 . "$(dirname "$0")/e2e_lib.sh" "$@"
 
-# The demo's player name stands at 230401; the block's first byte 40 before it.
-first_byte=$((230401 - 40))
+first_byte=$(e2e_position spell-byte.1)
 
 e2e_start
 e2e_open_good_save
 e2e_keep_save
-[ "$(e2e_byte_at "$(e2e_save_path)" "$first_byte")" = 15 ] || e2e_fail "the demo's spell block moved"
+known=$(e2e_byte_at "$E2E_DIR/save-before" "$first_byte")
 e2e_menu_entry "Edit Spells" 6
 e2e_wait_for "Press 'S' to save and 'X' to exit"
 e2e_wait_highlighted "Air"
@@ -22,7 +21,7 @@ e2e_keys s
 e2e_wait_for "Do you want to save changes? (Y/N)"
 e2e_keys Y
 e2e_wait_for "$e2e_menu_text"
-e2e_expect_changes "$first_byte=14"
+e2e_expect_changes "$first_byte=$((known & ~1))"
 
 e2e_keys q
 e2e_expect_terminal_put_back 0

@@ -5,8 +5,7 @@
 # class code 115, the experience is written back as it was).
 . "$(dirname "$0")/e2e_lib.sh" "$@"
 
-# The demo's first character's name stands at 100001; the hit points 48 bytes before.
-hit_points=$((100001 - 48))
+hit_points=$(e2e_position Balkoth.hit-points)
 
 e2e_start
 e2e_open_good_save
@@ -17,7 +16,7 @@ e2e_keys -l Balkoth
 e2e_keys Enter
 e2e_wait_for "Use up, down, right, and left arrorws to select fields."
 e2e_expect_row 3 "Character Name:     Balkoth"
-e2e_expect_row 11 " 90"
+e2e_expect_row 11 " $(e2e_byte_at "$E2E_DIR/save-before" "$hit_points")"
 # Left from the faith column goes round to the hit points.
 e2e_keys Left
 e2e_keys -l 120

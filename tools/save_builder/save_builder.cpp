@@ -86,7 +86,9 @@ SaveBuilder& SaveBuilder::Building(int f, int b, int level, int training) {
 }
 
 SaveBuilder& SaveBuilder::Character(FilePos n, const CharacterFields& fields) {
-  Byte(n - 52, fields.classCode).Byte(n - 48, fields.hitPoints).Word(n - 35, fields.experience);
+  using C = CharacterLayout;
+  Byte(C::ClassCode(n), fields.classCode).Byte(C::HitPoints(n), fields.hitPoints);
+  Word(C::Experience(n), fields.experience);
   Text(n, fields.name);
   return Byte(n + static_cast<FilePos>(fields.name.size()), 0);
 }

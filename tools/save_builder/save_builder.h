@@ -38,6 +38,13 @@ struct StandardLayout {
   static FilePos SpellByte(int k) { return kAnchor - 41 + k; }
 };
 
+// Where Character() puts a unit's fields, counted from the name at n.
+struct CharacterLayout {
+  static FilePos ClassCode(FilePos n) { return n - 52; }
+  static FilePos HitPoints(FilePos n) { return n - 48; }
+  static FilePos Experience(FilePos n) { return n - 35; }
+};
+
 struct CityFields {
   std::string name = "City";
   int level = 1;
