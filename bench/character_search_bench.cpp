@@ -19,7 +19,7 @@
 #include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
-#include "support/temp_dir.h"
+#include "support/game_directory.h"
 
 namespace {
 
@@ -77,9 +77,10 @@ void MemmemBench(benchmark::State& state) {
 int main(int argc, char** argv) {
   savedit::bench::ScriptedConsole console(NameKeys());
   savedit::UseConsole(console);
-  savedit::test::TempDir dir;
-  const std::string path = SyntheticSave().WriteTo(dir.Path(), "BENCH.SAV");
-  if (!savedit::OpenSaveFile(path) || !savedit::StructureScan() ||
+  savedit::test::GameDirectory game;
+  game.AddSave("BENCH.SAV", SyntheticSave());
+  savedit::SaveFileError error;
+  if (!savedit::OpenSaveFile(game.PathOf("BENCH.SAV"), error) || !savedit::StructureScan() ||
       savedit::Layout().LsSprPos != kSprPos || savedit::Layout().LsUsePos != kUsePos) {
     std::fprintf(stderr, "the synthetic save does not pass the scan\n");
     return 1;

@@ -37,8 +37,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game_directory.h"
-#include "support/temp_dir.h"
+#include "support/game_directory.h"
 
 namespace {
 
@@ -311,13 +310,13 @@ bool Verdict(bool met) {
 }
 
 bool MeasureStart(const std::string& savedit) {
-  savedit::test::TempDir dir;
-  savedit::bench::WriteGameDirectory(dir.Path(), kStartSaves, kStartSaveLength);
+  savedit::test::GameDirectory game({.storage = savedit::test::Storage::kOnDisk});
+  savedit::test::AddStandardSaves(game, kStartSaves, kStartSaveLength);
   std::vector<double> program;
   std::vector<double> echo;
   for (int run = 0; run < kStartRuns; ++run) {
-    program.push_back(StartMs({savedit}, dir.Path(), kChooserText, kEscape));
-    echo.push_back(StartMs({"/bin/echo", "savedit-baseline"}, dir.Path(), "savedit-baseline", ""));
+    program.push_back(StartMs({savedit}, game.Root(), kChooserText, kEscape));
+    echo.push_back(StartMs({"/bin/echo", "savedit-baseline"}, game.Root(), "savedit-baseline", ""));
   }
   const double programMs = Median(program);
   const double echoMs = Median(echo);
@@ -329,9 +328,9 @@ bool MeasureStart(const std::string& savedit) {
 }
 
 bool MeasureIdleAndMemory(const std::string& savedit) {
-  savedit::test::TempDir dir;
-  savedit::bench::WriteGameDirectory(dir.Path(), 1, kLargeSaveLength);
-  PtyProgram program({savedit}, dir.Path());
+  savedit::test::GameDirectory game({.storage = savedit::test::Storage::kOnDisk});
+  savedit::test::AddStandardSaves(game, 1, kLargeSaveLength);
+  PtyProgram program({savedit}, game.Root());
   if (!program.WaitForText(kChooserText)) Fail("no chooser on the screen");
   program.ReadUntilQuiet();
   const double chooserKiB = PeakResidentKiB(program.Pid());

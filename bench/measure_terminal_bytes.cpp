@@ -28,10 +28,10 @@
 
 #include "console/screen_keyboard.h"
 #include "driver/main_program.h"
-#include "game_directory.h"
+#include "platform/file_system.h"
 #include "platform/terminal.h"
 #include "save_builder/save_builder.h"
-#include "support/temp_dir.h"
+#include "support/game_directory.h"
 
 namespace {
 
@@ -64,6 +64,7 @@ struct Program {
       savedit::OpenTerminal({.input = keys, .output = screen, .utf8 = true}, error);
   if (!console) _exit(2);
   savedit::UseConsole(*console);
+  savedit::UseFileSystem(savedit::PlatformFileSystem());
   savedit::SetTextColours(savedit::NormalColours);
   savedit::MainProgram();
   console.reset();
@@ -214,9 +215,9 @@ bool MeasureRun(const std::string& gameDirectory) {
 int main() {
   signal(SIGPIPE, SIG_IGN);
   try {
-    savedit::test::TempDir dir;
-    savedit::bench::WriteGameDirectory(dir.Path(), kSaves, savedit::StandardLayout::kLength);
-    return MeasureRun(dir.Path()) ? 0 : 1;
+    savedit::test::GameDirectory game({.storage = savedit::test::Storage::kOnDisk});
+    savedit::test::AddStandardSaves(game, kSaves, savedit::StandardLayout::kLength);
+    return MeasureRun(game.Root()) ? 0 : 1;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "measure_terminal_bytes: %s\n", failure.what());
     return 2;

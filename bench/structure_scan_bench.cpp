@@ -15,7 +15,7 @@
 #include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
-#include "support/temp_dir.h"
+#include "support/game_directory.h"
 
 namespace {
 
@@ -69,9 +69,10 @@ void MemchrBench(benchmark::State& state) {
 int main(int argc, char** argv) {
   savedit::bench::ScriptedConsole console;
   savedit::UseConsole(console);
-  savedit::test::TempDir dir;
-  const std::string path = SyntheticSave().WriteTo(dir.Path(), "BENCH.SAV");
-  if (!savedit::OpenSaveFile(path) || !savedit::StructureScan()) {
+  savedit::test::GameDirectory game;
+  game.AddSave("BENCH.SAV", SyntheticSave());
+  savedit::SaveFileError error;
+  if (!savedit::OpenSaveFile(game.PathOf("BENCH.SAV"), error) || !savedit::StructureScan()) {
     std::fprintf(stderr, "the synthetic save does not pass the scan\n");
     return 1;
   }

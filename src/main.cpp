@@ -14,6 +14,7 @@
 #include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "driver/main_program.h"
+#include "platform/file_system.h"
 #include "platform/terminal.h"
 #include "savefile/save_file.h"
 
@@ -100,6 +101,7 @@ int RunEditor() {
     return kFailed;
   }
   UseConsole(*terminal);
+  UseFileSystem(PlatformFileSystem());
   try {
     MainProgram();
   } catch (const std::exception& failure) {

@@ -14,6 +14,7 @@
 #include "editors/resource_editor.h"
 #include "editors/spell_editor.h"
 #include "editors/unit_editor.h"
+#include "savefile/save_changes.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
 
@@ -82,7 +83,7 @@ Step Choosing(int& menuSelection) {
   ResetLayout();
   const std::string name = FileChooser();
   if (AbortFlag()) return Step::kLeaving;
-  if (!OpenSaveFile(FileListDirectory() + name)) return Step::kChoosing;
+  if (!OpenChosenFile(FileListDirectory() + name)) return Step::kChoosing;
   if (!StructureScan()) return Step::kChoosing;
   menuSelection = 1;
   return Step::kMenu;
@@ -140,7 +141,7 @@ Step Dispatch(int entry) {
     return Step::kMenu;
   }
   // Each editor starts from what is in the file now; a failed read has been told.
-  if (RefreshSaveCopy()) RunEditor(entry);
+  if (RefreshForEditor()) RunEditor(entry);
   return Step::kMenu;
 }
 

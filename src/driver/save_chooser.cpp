@@ -1,16 +1,12 @@
 #include "driver/save_chooser.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <memory>
+#include <iterator>
 
 #include "console/cp437.h"
 #include "console/screen_keyboard.h"
+#include "savefile/file_system.h"
 
 namespace savedit {
 
@@ -26,9 +22,7 @@ std::string saveDirectory;
 std::string fileListDirectory;
 std::vector<std::string> fileList;
 
-std::string CurrentDirectory();
 std::string FindSaveDirectory(const std::string& current);
-std::vector<std::string> RegularFilesIn(const std::string& directory);
 bool ComesAfter(const std::string& left, const std::string& right);
 std::string NameToShow(const std::string& name, std::size_t room);
 void PrintEntry(int entry, bool highlighted);
@@ -38,8 +32,8 @@ int AfterArrow(int selected, int scanCode, int count);
 
 int ListSaveFiles() {
   PrintAt(kPromptRow, kMessageColumn, "Searching for files.");
-  saveDirectory = FindSaveDirectory(CurrentDirectory());
-  std::vector<std::string> found = RegularFilesIn(saveDirectory);
+  saveDirectory = FindSaveDirectory(Files().CurrentDirectory());
+  std::vector<std::string> found = Files().RegularFiles(saveDirectory, kMostFiles);
   if (found.empty()) {
     constexpr std::string_view kNoFiles = "I could find no files in ";
     const std::size_t room = kScreenColumns - kMessageColumn + 1 - kNoFiles.size();
@@ -111,20 +105,6 @@ void ForgetSaveFiles() {
 
 namespace {
 
-std::string CurrentDirectory() {
-  std::string buffer(256, '\0');
-  for (;;) {
-    if (getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.c_str();
-    if (errno != ERANGE) return ".";  // a removed directory still lists as "."
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 bool SameIgnoringCase(std::string_view left, std::string_view right) {
   return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
     return std::toupper(static_cast<unsigned char>(a)) ==
@@ -132,52 +112,19 @@ bool SameIgnoringCase(std::string_view left, std::string_view right) {
   });
 }
 
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { closedir(directory); }
-};
-using Directory = std::unique_ptr<DIR, DirectoryCloser>;
-
-// The names in a directory that pass the test, in the order the directory
-// gives them, at most limit of them.
-template <typename Test>
-std::vector<std::string> NamesIn(const std::string& path, std::size_t limit, Test passes) {
-  std::vector<std::string> names;
-  Directory directory(opendir(path.c_str()));
-  if (!directory) return names;
-  while (names.size() < limit) {
-    const dirent* entry = readdir(directory.get());
-    if (entry == nullptr) break;
-    const std::string name = entry->d_name;
-    if (name.empty() || name.front() == '.') continue;
-    if (passes(dirfd(directory.get()), name)) names.push_back(name);
-  }
-  return names;
-}
-
-// The status of a name in a directory, following a symbolic link to what it
-// names; false when there is none.
-bool StatusOf(int directory, const std::string& name, struct stat& status) {
-  return fstatat(directory, name.c_str(), &status, 0) == 0;
-}
-
+// SAVEGAME itself, or else the one subdirectory named so in another case.
 std::string FindSaveDirectory(const std::string& current) {
   const std::string parent = current.ends_with('/') ? current : current + "/";
-  std::string name = "SAVEGAME";
-  if (!IsDirectory(parent + name)) {
-    const std::vector<std::string> likeIt = NamesIn(parent, 2, [](int dir, const std::string& n) {
-      struct stat status {};
-      return SameIgnoringCase(n, "SAVEGAME") && StatusOf(dir, n, status) && S_ISDIR(status.st_mode);
-    });
+  constexpr std::string_view kSaveGame = "SAVEGAME";
+  const std::vector<std::string> subdirectories = Files().Subdirectories(parent);
+  std::string name(kSaveGame);
+  if (std::find(subdirectories.begin(), subdirectories.end(), name) == subdirectories.end()) {
+    std::vector<std::string> likeIt;
+    std::copy_if(subdirectories.begin(), subdirectories.end(), std::back_inserter(likeIt),
+                 [&](const std::string& each) { return SameIgnoringCase(each, kSaveGame); });
     if (likeIt.size() == 1) name = likeIt.front();
   }
   return parent + name + "/";
-}
-
-std::vector<std::string> RegularFilesIn(const std::string& directory) {
-  return NamesIn(directory, kMostFiles, [](int dir, const std::string& name) {
-    struct stat status {};
-    return StatusOf(dir, name, status) && S_ISREG(status.st_mode);
-  });
 }
 
 bool ComesAfter(const std::string& left, const std::string& right) {

@@ -7,7 +7,9 @@
 //
 // At most 36 regular files are listed, the first the directory reports: no
 // directories, FIFOs, devices or hidden files (names starting with "."). The
-// grid holds entries 1 to 18 on rows 2 to 19 at column 5 and entries 19 to 36
+// directories are read through the file system in use (savefile/file_system.h).
+//
+// The grid holds entries 1 to 18 on rows 2 to 19 at column 5 and entries 19 to 36
 // on the same rows at column 46; names are drawn as code page 437 glyphs. A
 // left name may use its row up to the column before the right name of that
 // row, or up to the frame where there is none; a name that still does not fit

@@ -9,6 +9,7 @@
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
 #include "editors/character_lookup.h"
+#include "savefile/save_changes.h"
 
 namespace savedit {
 
@@ -184,7 +185,7 @@ void ArtifactScreen(FilePos artifactPosition, int chosenArtifact) {
   if (!AskYesNo("Do you want to save the change? (Y/N)")) return;
   std::vector<ByteWrite> writes;
   AddByte(writes, artifactPosition, ArtifactByte(k));
-  WriteConfirmed(writes);
+  SaveChanges(writes);
 }
 
 }  // namespace savedit

@@ -9,6 +9,7 @@
 #include "catalogs/name_catalogs.h"
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
+#include "savefile/save_changes.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
 
@@ -279,7 +280,7 @@ void WriteBackCities(const CityTable& table) {
       AddByte(writes, FollowerPos(c, slot), FollowersIn(city, slot));
     }
   }
-  WriteConfirmed(writes);
+  SaveChanges(writes);
 }
 
 }  // namespace

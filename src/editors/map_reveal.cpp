@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "console/screen_keyboard.h"
+#include "savefile/save_changes.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
 
@@ -34,7 +35,7 @@ void MapReveal() {
   std::vector<ByteWrite> writes;
   writes.reserve(kMapCells);
   for (int h = 1; h <= kMapCells; ++h) AddByte(writes, mapStart + kCellBytes * (h - 1), kVisible);
-  if (!WriteConfirmed(writes)) return;
+  if (!SaveChanges(writes)) return;
   ShowMessage("Map is now visible.");
 }
 

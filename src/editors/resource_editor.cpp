@@ -6,6 +6,7 @@
 
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
+#include "savefile/save_changes.h"
 #include "savefile/structure_scan.h"
 
 namespace savedit {
@@ -97,7 +98,7 @@ void SaveResources(FilePos anchor, const Resources& values) {
   if (!AskYesNo("Do you want to save changes? (Y/N)")) return;
   std::vector<ByteWrite> writes;
   for (int k = 1; k <= kResources; ++k) AddWord(writes, ResourcePos(anchor, k), values[k - 1]);
-  WriteConfirmed(writes);
+  SaveChanges(writes);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "catalogs/name_catalogs.h"
 #include "console/screen_keyboard.h"
 #include "editors/resource_editor.h"
+#include "savefile/save_changes.h"
 #include "savefile/save_file.h"
 
 namespace savedit {
@@ -254,7 +255,7 @@ void SaveSpells(FilePos anchor, const SpellFlags& flags) {
   const SpellBlock block = BuildSpellBlock(flags);
   std::vector<ByteWrite> writes;
   for (int k = 1; k <= kBlockBytes; ++k) AddByte(writes, BlockBytePos(anchor, k), block[k - 1]);
-  WriteConfirmed(writes);
+  SaveChanges(writes);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
 #include "editors/character_lookup.h"
+#include "savefile/save_changes.h"
 #include "savefile/save_file.h"
 
 namespace savedit {
@@ -218,7 +219,7 @@ void WriteBackUnit() {
   AddWord(writes, n - kExperienceBefore, values.experience);
   AddByte(writes, n - kClassCodeBefore, ClassCodeToWrite(values));
   AddByte(writes, n - kHitPointsBefore, values.hitPoints);
-  if (!WriteConfirmed(writes)) return;
+  if (!SaveChanges(writes)) return;
   PrintAt(kPromptRow + 1, 1, "Not all changes will take place until after first battle.");
   PressAnyKey(kPromptRow + 2, 1);
 }

@@ -1,114 +1,52 @@
 #include "savefile/save_file.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <string_view>
+#include <memory>
 
-#include "console/console.h"
-#include "console/screen_keyboard.h"
-#include "savefile/file_faults.h"
+#include "savefile/file_system.h"
 
 namespace savedit {
 
 namespace {
 
-constexpr off_t kLargestLength = 0x7FFFFFFF;
+constexpr std::int64_t kLargestLength = std::numeric_limits<FilePos>::max();
 
-int fileDescriptor = -1;
+std::unique_ptr<OpenFile> file;
 std::string savePath;
 FilePos saveFileLength = 0;
 std::vector<std::uint8_t> copy;
-std::vector<ByteWrite> writeLog;
 std::vector<FileWritten> filesWritten;
 
-// --- Faults armed by tests ---------------------------------------------------
-
-struct ArmedFault {
-  int countdown = 0;  // 0: not armed; 1: the next operation fails
-  int error = 0;
-};
-
-std::array<ArmedFault, 4> armedFaults;
-bool anyFaultArmed = false;
-
-// True when this operation is the one a test armed to fail; errno then holds
-// the armed error, as after a failed system call.
-bool FaultFires(FileOperation operation) {
-  if (!anyFaultArmed) return false;
-  ArmedFault& fault = armedFaults[static_cast<std::size_t>(operation)];
-  if (fault.countdown == 0 || --fault.countdown > 0) return false;
-  errno = fault.error;
-  anyFaultArmed = false;
-  for (const ArmedFault& other : armedFaults) anyFaultArmed = anyFaultArmed || other.countdown > 0;
-  return true;
+SaveFileError Failure(SaveFileError::Step step, std::string reason) {
+  return {.step = step, .path = savePath, .reason = std::move(reason)};
 }
 
-// --- The system calls, each behind its fault ---------------------------------
-
-int OpenFile(const std::string& path) {
-  if (FaultFires(FileOperation::kOpen)) return -1;
-  // O_NONBLOCK keeps a FIFO named like a save from hanging the open.
-  return open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Up to into.size() bytes from offset, an interrupted read made again: how
+// many came, or -1.
+std::int64_t ReadStretch(std::size_t offset, std::span<std::uint8_t> into, FileError& error) {
+  for (;;) {
+    const std::int64_t got = file->ReadAt(static_cast<std::int64_t>(offset), into, error);
+    if (got >= 0 || error.code != EINTR) return got;
+  }
 }
-
-ssize_t ReadAt(std::uint8_t* into, std::size_t count, std::size_t offset) {
-  if (FaultFires(FileOperation::kRead)) return -1;
-  return pread(fileDescriptor, into, count, static_cast<off_t>(offset));
-}
-
-ssize_t WriteAt(FilePos p, std::uint8_t byte) {
-  if (FaultFires(FileOperation::kWrite)) return -1;
-  return pwrite(fileDescriptor, &byte, 1, static_cast<off_t>(p) - 1);
-}
-
-int SyncFile() {
-  if (FaultFires(FileOperation::kSync)) return -1;
-  return fsync(fileDescriptor);
-}
-
-// --- Telling the user ----------------------------------------------------------
-
-// "<what> <path>: <reason>" in one row of the prompt area; a long path gives up
-// its front rather than the reason its end.
-void TellFailure(std::string_view what, std::string_view reason) {
-  const std::size_t fixed = what.size() + reason.size() + 3;  // " " and ": "
-  const std::size_t room = fixed < kScreenColumns ? kScreenColumns - fixed : 0;
-  const std::string path = PathToShow(savePath, room);
-  ShowMessage(std::string(what) + " " + path + ": " + std::string(reason));
-}
-
-// Without the path, which the editor's title shows. When the reason would
-// not fit the row, the words give way first.
-void TellCutShort(std::size_t written, std::size_t total, int error) {
-  const std::string counts = std::to_string(written) + " of " + std::to_string(total) + " bytes";
-  const std::string reason = std::strerror(error);
-  std::string text = "The save was cut short: " + counts + " written: " + reason;
-  if (text.size() > kScreenColumns) text = "The save was cut short: " + counts + ": " + reason;
-  ShowMessage(text);
-}
-
-// --- Reading and writing -------------------------------------------------------
 
 // The whole file into the in-memory copy; a file cut short by another program
 // meanwhile reads as 0 past its end. Read in place, so that a refresh before an
 // editor never holds the file twice in memory: a refresh that fails part-way
 // leaves no editor to use what it left behind.
-bool ReadWholeFile() {
+bool ReadWholeFile(SaveFileError& error) {
   copy.resize(static_cast<std::size_t>(saveFileLength));
   std::size_t done = 0;
   while (done < copy.size()) {
-    const ssize_t got = ReadAt(copy.data() + done, copy.size() - done, done);
-    if (got < 0 && errno == EINTR) continue;
+    FileError failure;
+    const std::int64_t got = ReadStretch(done, std::span(copy).subspan(done), failure);
     if (got < 0) {
-      TellFailure("Cannot read", std::strerror(errno));
+      error = Failure(SaveFileError::Step::kRead, failure.reason);
       return false;
     }
     if (got == 0) break;  // cut short by another program: the rest reads as 0
@@ -124,41 +62,37 @@ bool InsideFile(FilePos p) {
 
 void CountWritten(std::size_t bytes) {
   if (bytes == 0) return;
-  auto file = std::find_if(filesWritten.begin(), filesWritten.end(),
-                           [](const FileWritten& written) { return written.path == savePath; });
-  if (file == filesWritten.end()) file = filesWritten.insert(file, {savePath, 0});
-  file->bytes += bytes;
+  auto written = std::find_if(filesWritten.begin(), filesWritten.end(),
+                              [](const FileWritten& each) { return each.path == savePath; });
+  if (written == filesWritten.end()) written = filesWritten.insert(written, {savePath, 0});
+  written->bytes += bytes;
 }
 
-// One byte through to the file, then into the copy and the log: 0, or the
-// errno of the failure.
-int PutByte(FilePos p, std::uint8_t byte) {
-  for (;;) {
-    const ssize_t put = WriteAt(p, byte);
-    if (put == 1) break;
-    if (put < 0 && errno == EINTR) continue;
-    return put < 0 ? errno : EIO;
+// One byte through to the file, an interrupted write made again, then into the copy.
+bool PutByte(FilePos p, std::uint8_t byte, FileError& error) {
+  while (!file->WriteByteAt(p - 1, byte, error)) {
+    if (error.code != EINTR) return false;
   }
-  if (static_cast<std::size_t>(p) <= copy.size()) copy[static_cast<std::size_t>(p) - 1] = byte;
-  writeLog.push_back({p, byte});
-  return 0;
+  copy[static_cast<std::size_t>(p) - 1] = byte;
+  return true;
 }
 
 // A save goes only into the file that was opened, as it was opened: not into
 // one another program has since cut, lengthened or deleted (its bytes would
 // be lost with it).
-bool FileStillAsOpened() {
-  struct stat status {};
-  if (fstat(fileDescriptor, &status) != 0) {
-    TellFailure("Cannot check", std::strerror(errno));
+bool FileStillAsOpened(SaveFileError& error) {
+  FileStatus status;
+  FileError failure;
+  if (!file->Status(status, failure)) {
+    error = Failure(SaveFileError::Step::kCheck, failure.reason);
     return false;
   }
-  if (status.st_nlink == 0) {
-    ShowMessage("Nothing was saved: the file has been deleted");
+  if (status.deleted) {
+    error = Failure(SaveFileError::Step::kRefused, "the file has been deleted");
     return false;
   }
-  if (status.st_size != saveFileLength) {
-    ShowMessage("Nothing was saved: the file has changed its length");
+  if (status.length != saveFileLength) {
+    error = Failure(SaveFileError::Step::kRefused, "the file has changed its length");
     return false;
   }
   return true;
@@ -168,20 +102,20 @@ bool FileStillAsOpened() {
 // (the game, running beside it) has written the file since, a save would put
 // those values back over the newer ones. The file is compared block by block,
 // so that no second copy of it is held.
-bool FileStillAsRead() {
+bool FileStillAsRead(SaveFileError& error) {
   constexpr std::size_t kBlock = 64 * 1024;
   std::vector<std::uint8_t> block(std::min(kBlock, copy.size()));
   for (std::size_t done = 0; done < copy.size();) {
     const std::size_t count = std::min(block.size(), copy.size() - done);
-    const ssize_t got = ReadAt(block.data(), count, done);
-    if (got < 0 && errno == EINTR) continue;
+    FileError failure;
+    const std::int64_t got = ReadStretch(done, std::span(block).first(count), failure);
     if (got < 0) {
-      TellFailure("Cannot read", std::strerror(errno));
+      error = Failure(SaveFileError::Step::kRead, failure.reason);
       return false;
     }
     const auto size = static_cast<std::size_t>(got);
     if (size == 0 || std::memcmp(block.data(), copy.data() + done, size) != 0) {
-      ShowMessage("Nothing was saved: the file was changed by another program");
+      error = Failure(SaveFileError::Step::kRefused, "the file was changed by another program");
       return false;
     }
     done += size;
@@ -207,55 +141,51 @@ class SignalsHeld {
   sigset_t previous_{};
 };
 
-struct SaveOutcome {
-  std::size_t written = 0;
-  int writeError = 0;
-  int syncError = 0;
-};
-
-// The signals are held only while bytes go out, not while the user reads
-// what went wrong.
-SaveOutcome WriteAndSync(const std::vector<ByteWrite>& writes) {
+// Every byte in order, then the sync; the bytes that went in are counted
+// whatever happens.
+bool WriteAndSync(const std::vector<ByteWrite>& writes, SaveFileError& error) {
   SignalsHeld held;
-  SaveOutcome outcome;
+  std::size_t written = 0;
+  FileError failure;
   for (const ByteWrite& write : writes) {
-    outcome.writeError = PutByte(write.position, static_cast<std::uint8_t>(write.value));
-    if (outcome.writeError != 0) return outcome;
-    ++outcome.written;
+    if (!PutByte(write.position, static_cast<std::uint8_t>(write.value), failure)) break;
+    ++written;
   }
-  if (SyncFile() != 0) outcome.syncError = errno;
-  return outcome;
+  CountWritten(written);
+  if (written < writes.size()) {
+    error = Failure(SaveFileError::Step::kWrite, failure.reason);
+    error.written = written;
+    error.planned = writes.size();
+    return false;
+  }
+  if (!file->Sync(failure)) {
+    error = Failure(SaveFileError::Step::kSync, failure.reason);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-bool OpenSaveFile(const std::string& path) {
+bool OpenSaveFile(const std::string& path, SaveFileError& error) {
   CloseSaveFile();
   savePath = path;
   saveFileLength = 0;
-  writeLog.clear();
-  const int fd = OpenFile(path);
-  if (fd < 0) {
-    TellFailure("Cannot open", std::strerror(errno));
+  FileError failure;
+  std::unique_ptr<OpenFile> opened = Files().Open(path, failure);
+  FileStatus status;
+  if (opened && !opened->Status(status, failure)) opened.reset();
+  if (!opened) {
+    error = Failure(SaveFileError::Step::kOpen, failure.reason);
     return false;
   }
-  struct stat status {};
-  std::string refusal;
-  if (fstat(fd, &status) != 0) {
-    refusal = std::strerror(errno);
-  } else if (!S_ISREG(status.st_mode)) {
-    refusal = "not a regular file";
-  } else if (status.st_size > kLargestLength) {
-    refusal = "the file is 2 GiB or larger";
-  }
-  if (!refusal.empty()) {
-    close(fd);
-    TellFailure("Cannot open", refusal);
+  if (status.length > kLargestLength) {
+    error = Failure(SaveFileError::Step::kOpen, "the file is 2 GiB or larger");
     return false;
   }
-  fileDescriptor = fd;
-  saveFileLength = static_cast<FilePos>(status.st_size);
-  if (!ReadWholeFile()) {
+  file = std::move(opened);
+  saveFileLength = static_cast<FilePos>(status.length);
+  if (!ReadWholeFile(error)) {
     CloseSaveFile();
     return false;
   }
@@ -263,13 +193,12 @@ bool OpenSaveFile(const std::string& path) {
 }
 
 void CloseSaveFile() {
-  if (fileDescriptor >= 0) close(fileDescriptor);
-  fileDescriptor = -1;
+  file.reset();
   copy = {};  // its memory too, so that no read past a file's end can land in an older one
 }
 
 bool SaveFileIsOpen() {
-  return fileDescriptor >= 0;
+  return file != nullptr;
 }
 
 const std::string& SavePath() {
@@ -280,10 +209,12 @@ FilePos SaveFileLength() {
   return SaveFileIsOpen() ? saveFileLength : 0;
 }
 
-bool RefreshSaveCopy() {
-  if (!SaveFileIsOpen()) return false;
-  FlushScreen();
-  return ReadWholeFile();
+bool RefreshSaveCopy(SaveFileError& error) {
+  if (!SaveFileIsOpen()) {
+    error = Failure(SaveFileError::Step::kRead, "no save file is open");
+    return false;
+  }
+  return ReadWholeFile(error);
 }
 
 std::span<const std::uint8_t> SaveBytes() {
@@ -300,18 +231,6 @@ int ReadWordAt(FilePos p) {
   return static_cast<std::int16_t>(ReadByteAt(p) | (high << 8));
 }
 
-bool WriteByteAt(FilePos p, int v) {
-  if (!SaveFileIsOpen() || !InsideFile(p)) return false;
-  return PutByte(p, static_cast<std::uint8_t>(v)) == 0;
-}
-
-// Refused whole when its high byte would lie past the end: half a word at the
-// end of the file would be a corrupted value.
-bool WriteWordAt(FilePos p, int v) {
-  if (!InsideFile(p) || p == saveFileLength) return false;
-  return WriteByteAt(p, v & 0xFF) && WriteByteAt(p + 1, (v >> 8) & 0xFF);
-}
-
 void AddByte(std::vector<ByteWrite>& writes, FilePos p, int v) {
   writes.push_back({p, v & 0xFF});
 }
@@ -323,46 +242,22 @@ void AddWord(std::vector<ByteWrite>& writes, FilePos p, int v) {
   AddByte(writes, last ? 0 : p + 1, (v >> 8) & 0xFF);
 }
 
-bool WriteConfirmed(const std::vector<ByteWrite>& writes) {
-  if (!SaveFileIsOpen()) return false;
+bool WriteConfirmed(const std::vector<ByteWrite>& writes, SaveFileError& error) {
+  if (!SaveFileIsOpen()) {
+    error = Failure(SaveFileError::Step::kRefused, "no save file is open");
+    return false;
+  }
   for (const ByteWrite& write : writes) {
     if (!InsideFile(write.position)) {
-      ShowMessage("Nothing was saved: a change lies outside the file");
+      error = Failure(SaveFileError::Step::kRefused, "a change lies outside the file");
       return false;
     }
   }
-  FlushScreen();
-  if (!FileStillAsOpened() || !FileStillAsRead()) return false;
-  const SaveOutcome outcome = WriteAndSync(writes);
-  CountWritten(outcome.written);
-  if (outcome.writeError != 0) {
-    TellCutShort(outcome.written, writes.size(), outcome.writeError);
-    return false;
-  }
-  if (outcome.syncError != 0) {
-    TellFailure("Cannot sync", std::strerror(outcome.syncError));
-    return false;
-  }
-  return true;
+  return FileStillAsOpened(error) && FileStillAsRead(error) && WriteAndSync(writes, error);
 }
 
 const std::vector<FileWritten>& FilesWritten() {
   return filesWritten;
-}
-
-const std::vector<ByteWrite>& WritesSinceOpen() {
-  return writeLog;
-}
-
-void FailNextFileOperation(FileOperation operation, int error, int nth) {
-  if (nth < 1) return;
-  armedFaults[static_cast<std::size_t>(operation)] = {nth, error};
-  anyFaultArmed = true;
-}
-
-void ClearFileFaults() {
-  armedFaults = {};
-  anyFaultArmed = false;
 }
 
 }  // namespace savedit

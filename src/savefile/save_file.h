@@ -1,27 +1,25 @@
 // The one open save file, its bytes at positions counted from 1, and the
 // little-endian word convention every editor shares.
 //
-// The file is opened for reading and writing without a lock; only regular
-// files below 2^31 bytes are opened. Reads are served from a copy of the file
-// held in memory, taken when the file is opened and again by RefreshSaveCopy
-// (the main program calls it before every editor). A position outside 1 to
-// SaveFileLength reads as 0 and is never written: the file never changes its
-// length.
+// The file is opened through the file system in use (savefile/file_system.h)
+// for reading and writing without a lock; only regular files below 2^31 bytes
+// are opened. Reads are served from a copy of the file held in memory, taken
+// when the file is opened and again by RefreshSaveCopy (the main program calls
+// it before every editor). A position outside 1 to SaveFileLength reads as 0
+// and is never written: the file never changes its length.
 //
-// Editors write only through WriteConfirmed, after the user answered "Y": it
-// checks every position, the file's length and that no other program has
-// changed the file since the editor read it, all before the first byte; it
-// holds off the terminating signals while it writes, and syncs the file at the
-// end. What it wrote is counted for each file, so that the program can tell
-// at its end what was saved.
-// Every failure of the file system is told to the user in the prompt area
-// ("Cannot open <path>: <reason>" and the pause below it; a path too long for
-// the row loses its front, ".../SAVEGAME/GAME1.SAV", so the reason stays in
-// view). A save that fails part-way says how many of its bytes were written;
-// one refused before its first byte says that nothing was saved. Tests make
-// these failures happen through the seam in savefile/file_faults.h.
+// The file is written only by WriteConfirmed, after the user answered "Y": it
+// checks every position, that the file still has its length and has not been
+// deleted, and that no other program has changed its bytes since the copy was
+// read, all before the first byte; it syncs the file at the end. What it wrote
+// is counted for each file, so that the program can tell at its end what was
+// saved.
+//
+// Nothing here draws: what went wrong comes back as a SaveFileError for the
+// caller to tell (savefile/save_changes.h tells it in the prompt area).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,37 +35,49 @@ struct ByteWrite {
   bool operator==(const ByteWrite&) const = default;
 };
 
-// Opens the file and takes its length; on failure the user has been told why.
-bool OpenSaveFile(const std::string& path);
+struct SaveFileError {
+  enum class Step {
+    kOpen,     // the file could not be opened, or is not one the program edits
+    kRead,     // reading it into the copy, or comparing it before a save
+    kCheck,    // telling its status before a save
+    kRefused,  // a save refused before its first byte; the reason says why
+    kWrite,    // a save cut short after `written` of its `planned` bytes
+    kSync,     // every byte written, the sync failed
+  };
+  Step step = Step::kOpen;
+  std::string path;
+  std::string reason;  // the system's words, or our own
+  std::size_t written = 0;
+  std::size_t planned = 0;
+};
+
+// Opens the file, takes its length and reads it into the copy.
+bool OpenSaveFile(const std::string& path, SaveFileError& error);
 void CloseSaveFile();
 bool SaveFileIsOpen();
 const std::string& SavePath();
 FilePos SaveFileLength();
 
-// Reads the file into the in-memory copy again; on failure the user has been told.
-bool RefreshSaveCopy();
+// Reads the file into the in-memory copy again. A refresh that fails keeps
+// the file open.
+bool RefreshSaveCopy(SaveFileError& error);
 // The in-memory copy, position p at index p - 1, for scans that run over it.
 std::span<const std::uint8_t> SaveBytes();
 
 int ReadByteAt(FilePos p);
 // The word at p, low byte first, as a signed 16-bit number.
 int ReadWordAt(FilePos p);
-// Writes through to the file at once. False when p lies outside the file or
-// the write failed.
-bool WriteByteAt(FilePos p, int v);
-// The low byte at p, then the high byte; a negative value writes its 16-bit
-// two's-complement bytes.
-bool WriteWordAt(FilePos p, int v);
 
-// Builders of the write list of a confirmed save, in the order given.
+// Builders of the write list of a confirmed save, in the order given. A word
+// puts its low byte at p, then its high byte; a negative value writes its
+// 16-bit two's-complement bytes.
 void AddByte(std::vector<ByteWrite>& writes, FilePos p, int v);
 void AddWord(std::vector<ByteWrite>& writes, FilePos p, int v);
 
 // Writes the list in order as one confirmed save. Writes nothing when a
 // position lies outside the file, the file no longer has its length or has
-// been deleted, or its bytes are no longer those the copy was read from;
-// tells the user of any failure and returns false.
-bool WriteConfirmed(const std::vector<ByteWrite>& writes);
+// been deleted, or its bytes are no longer those the copy was read from.
+bool WriteConfirmed(const std::vector<ByteWrite>& writes, SaveFileError& error);
 
 struct FileWritten {
   std::string path;
@@ -76,8 +86,5 @@ struct FileWritten {
 // Every file a confirmed save wrote to during the run, in the order of their
 // first save, with the bytes written to each (a save cut short included).
 const std::vector<FileWritten>& FilesWritten();
-
-// Every byte written since the file was opened, in order (for tests).
-const std::vector<ByteWrite>& WritesSinceOpen();
 
 }  // namespace savedit

@@ -1,6 +1,9 @@
 // What the user sees when the file system fails under the program: each
 // failure told in the prompt area with the pause below it, the program going
 // on to the chooser or the menu, and the save's bytes as the failure left them.
+// The failing file system makes a call fail in memory; what only a real file
+// system shows (a file another program cuts or deletes, a directory or FIFO
+// named like the save, a read-only file) runs on disk.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +19,10 @@
 #include <vector>
 
 #include "console/screen_keyboard.h"
-#include "driver/game_directory.h"
 #include "driver/main_program.h"
-#include "savefile/file_faults.h"
 #include "savefile/save_file.h"
+#include "support/failing_file_system.h"
+#include "support/game_directory.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
@@ -75,18 +78,20 @@ std::vector<FilePos> ResourcePositions() {
   return positions;
 }
 
-// A standard save in a game directory; faults are disarmed at the end of each test.
+// A standard save in a game directory in memory, behind the failing file
+// system, or on disk.
 class FileFaultFlow : public ::testing::Test {
  protected:
-  FileFaultFlow() {
-    GameDirectory::AddSave("GAME1.SAV");
+  explicit FileFaultFlow(Storage storage = Storage::kInMemory) : game_({.storage = storage}) {
+    game_.AddSave("GAME1.SAV");
     before_ = Now();
+    UseFileSystem(failing_);
   }
-  ~FileFaultFlow() override { ClearFileFaults(); }
 
-  static std::string Path() { return GameDirectory::PathOf("GAME1.SAV"); }
-  static std::vector<std::uint8_t> Now() { return ReadFileBytes(Path()); }
+  std::string Path() const { return game_.PathOf("GAME1.SAV"); }
+  std::vector<std::uint8_t> Now() const { return game_.Bytes("GAME1.SAV"); }
   std::vector<FilePos> Changed() const { return ChangedPositions(before_, Now()); }
+  const std::vector<ByteWrite>& Writes() const { return game_.Writes("GAME1.SAV"); }
 
   // Runs the program until the script is used up at the screen after the
   // pause, and checks the message and the pause.
@@ -119,7 +124,13 @@ class FileFaultFlow : public ::testing::Test {
   }
 
   GameDirectory game_;
+  FailingFileSystem failing_{game_.Files()};
   std::vector<std::uint8_t> before_;
+};
+
+class FileFaultFlowOnDisk : public FileFaultFlow {
+ protected:
+  FileFaultFlowOnDisk() : FileFaultFlow(Storage::kOnDisk) {}
 };
 
 bool ShowsMenu(const VirtualConsole& console) {
@@ -137,7 +148,7 @@ std::string Failure(const std::string& what, const std::string& path, int error)
 TEST_F(FileFaultFlow, FailedOpen_IsToldAndTheChooserComesBack) {
   for (int error : {EACCES, EMFILE, EIO}) {
     SCOPED_TRACE(std::strerror(error));
-    FailNextFileOperation(FileOperation::kOpen, error);
+    failing_.FailNext(FileOperation::kOpen, error);
     ActingConsole console({Enter(), Key(' ')});
     Run(console, 1, Failure("Cannot open", Path(), error));
     EXPECT_TRUE(ShowsChooser(console)) << console.Dump();
@@ -147,7 +158,7 @@ TEST_F(FileFaultFlow, FailedOpen_IsToldAndTheChooserComesBack) {
 }
 
 TEST_F(FileFaultFlow, FailedReadAtOpen_IsToldAndTheChooserComesBack) {
-  FailNextFileOperation(FileOperation::kRead, EIO);
+  failing_.FailNext(FileOperation::kRead, EIO);
   ActingConsole console({Enter(), Key(' ')});
   Run(console, 1, Failure("Cannot read", Path(), EIO));
   EXPECT_TRUE(ShowsChooser(console)) << console.Dump();
@@ -156,12 +167,12 @@ TEST_F(FileFaultFlow, FailedReadAtOpen_IsToldAndTheChooserComesBack) {
 
 TEST_F(FileFaultFlow, FailedReadBeforeAnEditor_IsToldAndTheMenuComesBackWithoutTheEditor) {
   ActingConsole console({Enter(), Enter(), Key(' ')});
-  console.Before(1, [] { FailNextFileOperation(FileOperation::kRead, EIO); });
+  console.Before(1, [this] { failing_.FailNext(FileOperation::kRead, EIO); });
   Run(console, 2, Failure("Cannot read", Path(), EIO));
   EXPECT_TRUE(ShowsMenu(console)) << console.Dump();
   EXPECT_TRUE(console.IsHighlighted(5, 30)) << "Show Map stays highlighted";
   EXPECT_TRUE(SaveFileIsOpen());
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(Writes().empty());
   EXPECT_TRUE(Changed().empty());
 }
 
@@ -183,7 +194,7 @@ TEST_P(CutShortSave, SaysHowFarItGotAndChangesOnlyTheBytesBeforeTheCut) {
   const Flow flow = c.flow();
   const std::vector<FilePos> planned = c.positions();
   const auto written = static_cast<std::size_t>(c.failingWrite - 1);
-  FailNextFileOperation(FileOperation::kWrite, ENOSPC, c.failingWrite);
+  failing_.FailNext(FileOperation::kWrite, ENOSPC, c.failingWrite);
   ActingConsole console(flow.keys);
   Run(console, flow.pauseKey,
       "The save was cut short: " + std::to_string(written) + " of " +
@@ -192,8 +203,8 @@ TEST_P(CutShortSave, SaysHowFarItGotAndChangesOnlyTheBytesBeforeTheCut) {
 
   std::vector<FilePos> expected(planned.begin(),
                                 planned.begin() + static_cast<std::ptrdiff_t>(written));
-  ASSERT_EQ(WritesSinceOpen().size(), written);
-  for (std::size_t i = 0; i < written; ++i) EXPECT_EQ(WritesSinceOpen()[i].position, expected[i]);
+  ASSERT_EQ(Writes().size(), written);
+  for (std::size_t i = 0; i < written; ++i) EXPECT_EQ(Writes()[i].position, expected[i]);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Changed(), expected);
   EXPECT_EQ(Now().size(), before_.size());
@@ -208,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileFaultFlow, FailedSync_IsToldAfterEveryByteWasWritten) {
-  FailNextFileOperation(FileOperation::kSync, EIO);
+  failing_.FailNext(FileOperation::kSync, EIO);
   ActingConsole console(ShowMap().keys);
   Run(console, ShowMap().pauseKey, Failure("Cannot sync", Path(), EIO));
   EXPECT_TRUE(ShowsMenu(console)) << console.Dump();
@@ -216,53 +227,53 @@ TEST_F(FileFaultFlow, FailedSync_IsToldAfterEveryByteWasWritten) {
   EXPECT_EQ(Changed(), map);
 }
 
-TEST_F(FileFaultFlow, ASaveCutByAnotherProgram_IsRefusedAndNothingIsAppended) {
+TEST_F(FileFaultFlowOnDisk, ASaveCutByAnotherProgram_IsRefusedAndNothingIsAppended) {
   constexpr off_t kCutLength = L::kLength - 1000;
   ActingConsole console(EditResources().keys);
-  console.Before(kResourcesAnswerKey, [] { ASSERT_EQ(truncate(Path().c_str(), kCutLength), 0); });
+  console.Before(kResourcesAnswerKey,
+                 [this] { ASSERT_EQ(truncate(Path().c_str(), kCutLength), 0); });
   Run(console, EditResources().pauseKey, "Nothing was saved: the file has changed its length");
   EXPECT_TRUE(ShowsMenu(console)) << console.Dump();
-  EXPECT_TRUE(WritesSinceOpen().empty());
   const std::vector<std::uint8_t> cut(before_.begin(), before_.begin() + kCutLength);
   EXPECT_EQ(Now(), cut);
 }
 
-TEST_F(FileFaultFlow, ASaveDeletedByAnotherProgram_IsRefusedAndNoFileIsCreated) {
+TEST_F(FileFaultFlowOnDisk, ASaveDeletedByAnotherProgram_IsRefusedAndNoFileIsCreated) {
   ActingConsole console(EditResources().keys);
-  console.Before(kResourcesAnswerKey, [] { GameDirectory::Remove("GAME1.SAV"); });
+  console.Before(kResourcesAnswerKey, [this] { game_.Remove("GAME1.SAV"); });
   Run(console, EditResources().pauseKey, "Nothing was saved: the file has been deleted");
   EXPECT_TRUE(ShowsMenu(console)) << console.Dump();
-  EXPECT_TRUE(WritesSinceOpen().empty());
   EXPECT_FALSE(std::filesystem::exists(Path()));
 }
 
 // The listing offers only regular files, so a directory or a FIFO reaches the
 // open only by taking a listed save's name between the listing and the choice.
-TEST_F(FileFaultFlow, ADirectoryOrFifoNamedLikeTheChosenSave_IsRefusedWithoutWaiting) {
+TEST_F(FileFaultFlowOnDisk, ADirectoryOrFifoNamedLikeTheChosenSave_IsRefusedWithoutWaiting) {
+  const std::string path = Path();
   const std::vector<std::pair<std::function<void()>, std::string>> cases{
-      {[] { std::filesystem::create_directory(Path()); }, std::strerror(EISDIR)},
-      {[] { ASSERT_EQ(mkfifo(Path().c_str(), 0600), 0); }, "not a regular file"}};
+      {[path] { std::filesystem::create_directory(path); }, std::strerror(EISDIR)},
+      {[path] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "not a regular file"}};
   for (const auto& [make, reason] : cases) {
     SCOPED_TRACE(reason);
     ActingConsole console({Enter(), Key(' ')});
-    console.Before(0, [make = make] {
-      GameDirectory::Remove("GAME1.SAV");
+    console.Before(0, [this, make = make] {
+      game_.Remove("GAME1.SAV");
       make();
     });
     Run(console, 1, "Cannot open " + Path() + ": " + reason);
     EXPECT_TRUE(ShowsChooser(console)) << console.Dump();
     EXPECT_FALSE(SaveFileIsOpen());
     std::filesystem::remove(Path());
-    GameDirectory::AddSave("GAME1.SAV");
+    game_.AddSave("GAME1.SAV");
   }
 }
 
 // As root, where permissions do not bind, the refusal the system would give
 // is injected instead; the test says which one it saw.
-TEST_F(FileFaultFlow, AReadOnlySave_IsRefusedAtOpenWithTheReason) {
+TEST_F(FileFaultFlowOnDisk, AReadOnlySave_IsRefusedAtOpenWithTheReason) {
   if (geteuid() == 0) {
     RecordProperty("refusal", "injected EACCES (running as root)");
-    FailNextFileOperation(FileOperation::kOpen, EACCES);
+    failing_.FailNext(FileOperation::kOpen, EACCES);
   } else {
     RecordProperty("refusal", "chmod 0444");
     ASSERT_EQ(chmod(Path().c_str(), 0444), 0);
@@ -274,16 +285,15 @@ TEST_F(FileFaultFlow, AReadOnlySave_IsRefusedAtOpenWithTheReason) {
 }
 
 TEST(FileFaultLongPath, AMessageWithALongPath_GivesUpThePathsFrontNotTheReason) {
-  GameDirectory game;
   const std::string deep(40, 'd');
-  std::filesystem::create_directories(deep + "/" + deep + "/SAVEGAME");
-  std::filesystem::current_path(deep + "/" + deep);
-  GameDirectory::AddSave("GAME1.SAV");
-  FailNextFileOperation(FileOperation::kOpen, EACCES);
+  GameDirectory game({.root = "/" + deep + "/" + deep});
+  game.AddSave("GAME1.SAV");
+  FailingFileSystem failing(game.Files());
+  UseFileSystem(failing);
+  failing.FailNext(FileOperation::kOpen, EACCES);
   ActingConsole console({Enter()});
   UseConsole(console);
   EXPECT_THROW(MainProgram(), ScriptExhausted);
-  ClearFileFaults();
   const std::string expected = "Cannot open .../SAVEGAME/GAME1.SAV: Permission denied";
   EXPECT_EQ(console.Row(22), expected + std::string(80 - expected.size(), ' ')) << console.Dump();
 }

@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "console/screen_keyboard.h"
-#include "driver/game_directory.h"
 #include "driver/save_chooser.h"
 #include "editors/character_lookup.h"
 #include "savefile/save_file.h"
+#include "support/game_directory.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
@@ -93,12 +93,12 @@ std::string Text(const VirtualConsole& console, int row, int column, const std::
 class MainProgramFlow : public ::testing::Test {
  protected:
   MainProgramFlow() {
-    GameDirectory::AddSave("GAME1.SAV");
-    GameDirectory::AddSave("GAME2.SAV", SaveBuilder(1000));
-    before_ = ReadFileBytes(GameDirectory::PathOf("GAME1.SAV"));
+    game_.AddSave("GAME1.SAV");
+    game_.AddSave("GAME2.SAV", SaveBuilder(1000));
+    before_ = game_.Bytes("GAME1.SAV");
   }
   bool Game1Unchanged() const {
-    return ReadFileBytes(GameDirectory::PathOf("GAME1.SAV")) == before_;
+    return game_.Bytes("GAME1.SAV") == before_ && game_.Writes("GAME1.SAV").empty();
   }
 
   GameDirectory game_;
@@ -109,18 +109,17 @@ TEST_F(MainProgramFlow, PickedFileOpensTheMenuOnShowMap) {
   VirtualConsole console({Enter()});
   RunUntilWaiting(console);
   EXPECT_TRUE(ShowsMenu(console)) << console.Dump();
-  const std::string title = "Editing " + GameDirectory::PathOf("GAME1.SAV");
+  const std::string title = "Editing " + game_.PathOf("GAME1.SAV");
   EXPECT_EQ(Text(console, 2, 2, title + " "), title + " ");
   EXPECT_EQ(Text(console, 2, 80, "\xBA"), "\xBA");
   EXPECT_EQ(HighlightedEntry(console), 1);
   EXPECT_TRUE(SaveFileIsOpen());
-  EXPECT_EQ(SavePath(), GameDirectory::PathOf("GAME1.SAV"));
+  EXPECT_EQ(SavePath(), game_.PathOf("GAME1.SAV"));
 }
 
 TEST(MainMenuTitle, ALongPathLosesItsFrontAndKeepsTheFileName) {
-  LongTempPaths deep;
-  GameDirectory game;
-  GameDirectory::AddSave("GAME1.SAV");
+  GameDirectory game({.root = "/" + std::string(80, 'd') + "/game"});
+  game.AddSave("GAME1.SAV");
   VirtualConsole console({Enter()});
   RunUntilWaiting(console);
   const std::string title = console.TrimmedAt(2, 2, 78);
@@ -165,7 +164,6 @@ TEST_P(MenuEndingKeys, EndTheProgramAtOnceWithTheScreenCleared) {
   RunToEnd(console);
   EXPECT_TRUE(ScreenIsBlank(console));
   EXPECT_FALSE(SaveFileIsOpen());
-  EXPECT_TRUE(WritesSinceOpen().empty());
   EXPECT_TRUE(Game1Unchanged());
 }
 
@@ -232,7 +230,6 @@ TEST_F(MainProgramFlow, ReturningFromAnEditorKeepsItsEntryHighlighted) {
   EXPECT_TRUE(ShowsMenu(console)) << console.Dump();
   EXPECT_EQ(HighlightedEntry(console), 4);
   EXPECT_TRUE(Game1Unchanged());
-  EXPECT_TRUE(WritesSinceOpen().empty());
 }
 
 TEST_F(MainProgramFlow, CharacterNotFoundIsToldForUnitsAndArtifacts) {
@@ -257,16 +254,11 @@ TEST_F(MainProgramFlow, EveryEditorStartsFromWhatIsInTheFileNow) {
   changed.Character(kName, {.name = "Latecomer", .classCode = 255});
   const std::vector<KeyText> keys =
       Keys({{Enter(), Down(), Down(), Down(), Enter()}, Typed("Latecomer"), {Enter()}});
-  ActingConsole console(keys, 1, [&] { changed.WriteTo(GameDirectory::Expected(), "GAME1.SAV"); });
+  ActingConsole console(keys, 1, [&] { game_.AddSave("GAME1.SAV", changed); });
   RunUntilWaiting(console);
   EXPECT_EQ(Text(console, 22, 1, "This does not appear to be a valid character."),
             "This does not appear to be a valid character.")
       << console.Dump();
-}
-
-void RemoveBothSaves() {
-  GameDirectory::Remove("GAME1.SAV");
-  GameDirectory::Remove("GAME2.SAV");
 }
 
 bool ShowsAnywhere(const VirtualConsole& console, const std::string& text) {
@@ -284,13 +276,14 @@ TEST_F(MainProgramFlow, ASaveIntoAFileChangedMeanwhileWritesNothing) {
   const std::vector<KeyText> edit =
       Keys({{Enter(), Down(), Down(), Enter()}, Typed("1234"), {Enter()}});
   ActingConsole console(Keys({edit, {Key('Y'), Enter(), Enter()}}), edit.size(),
-                        [&] { GameDirectory::AddSave("GAME1.SAV", newer); });
+                        [&] { game_.AddSave("GAME1.SAV", newer); });
   RunUntilWaiting(console);
 
   const VirtualConsole& told = console.AtKey(edit.size() + 1);
   EXPECT_TRUE(Shows(told, 22, 1, "Nothing was saved: the file was changed by another program"));
   EXPECT_TRUE(Shows(told, 23, 1, "Press any key to continue"));
-  EXPECT_EQ(ReadFileBytes(GameDirectory::PathOf("GAME1.SAV")), newer.Bytes());
+  EXPECT_EQ(game_.Bytes("GAME1.SAV"), newer.Bytes());
+  EXPECT_TRUE(game_.Writes("GAME1.SAV").empty());
   // Back in the menu and into the editor again: the newer values are shown.
   EXPECT_TRUE(ShowsMenu(console.AtKey(edit.size() + 2)));
   for (const char* value : {"2222", "3333", "4444"}) {
@@ -301,26 +294,30 @@ TEST_F(MainProgramFlow, ASaveIntoAFileChangedMeanwhileWritesNothing) {
 TEST_F(MainProgramFlow, EditNewFileOnAnEmptiedDirectoryKeepsTheFileOpen) {
   // GAME1 picked, Down to "Edit New File"; the saves go before its Enter.
   const std::vector<KeyText> toEditNewFile = Keys({{Enter()}, std::vector<KeyText>(6, Down())});
-  ActingConsole message(Keys({toEditNewFile, {Enter()}}), 7, RemoveBothSaves);
+  const auto removeBothSaves = [this] {
+    game_.Remove("GAME1.SAV");
+    game_.Remove("GAME2.SAV");
+  };
+  ActingConsole message(Keys({toEditNewFile, {Enter()}}), 7, removeBothSaves);
   RunUntilWaiting(message);
-  const std::string text = "I could find no files in " + GameDirectory::Expected();
+  const std::string text = "I could find no files in " + game_.Expected();
   EXPECT_EQ(Text(message, 22, 5, text), text) << message.Dump();
 
-  GameDirectory::AddSave("GAME1.SAV");
-  GameDirectory::AddSave("GAME2.SAV", SaveBuilder(1000));
-  ActingConsole menu(Keys({toEditNewFile, {Enter(), Key(' ')}}), 7, RemoveBothSaves);
+  game_.AddSave("GAME1.SAV");
+  game_.AddSave("GAME2.SAV", SaveBuilder(1000));
+  ActingConsole menu(Keys({toEditNewFile, {Enter(), Key(' ')}}), 7, removeBothSaves);
   RunUntilWaiting(menu);
   EXPECT_TRUE(ShowsMenu(menu)) << menu.Dump();
   EXPECT_EQ(HighlightedEntry(menu), 1);
   EXPECT_TRUE(SaveFileIsOpen());
-  const std::string title = "Editing " + GameDirectory::PathOf("GAME1.SAV");
+  const std::string title = "Editing " + game_.PathOf("GAME1.SAV");
   EXPECT_EQ(Text(menu, 2, 2, title), title);
 }
 
 TEST_F(MainProgramFlow, EditNewFileListsAgainAndEscThereEnds) {
   const std::vector<KeyText> toListing =
       Keys({{Enter()}, std::vector<KeyText>(6, Down()), {Enter()}});
-  ActingConsole chooser(toListing, 7, [] { GameDirectory::AddSave("GAME0.SAV"); });
+  ActingConsole chooser(toListing, 7, [this] { game_.AddSave("GAME0.SAV"); });
   RunUntilWaiting(chooser);
   EXPECT_TRUE(ShowsChooser(chooser));
   EXPECT_EQ(Text(chooser, 2, 5, "GAME0.SAV"), "GAME0.SAV");
@@ -339,23 +336,27 @@ bool ToldCannotOpen(const VirtualConsole& screen, const std::string& reason) {
 }
 
 TEST_F(MainProgramFlow, AFileThatVanishedIsToldAndTheChooserComesBack) {
-  const auto removeGame1 = [] { GameDirectory::Remove("GAME1.SAV"); };
+  const auto removeGame1 = [this] { game_.Remove("GAME1.SAV"); };
   ActingConsole message({Enter()}, 0, removeGame1);
   RunUntilWaiting(message);
   // A long temporary path is shortened from the left so the reason stays in sight.
   EXPECT_TRUE(ToldCannotOpen(message, "No such file or directory")) << message.Dump();
   EXPECT_EQ(Text(message, 23, 1, "Press any key to continue"), "Press any key to continue");
 
-  GameDirectory::AddSave("GAME1.SAV");
+  game_.AddSave("GAME1.SAV");
   ActingConsole chooser({Enter(), Key(' ')}, 0, removeGame1);
   RunUntilWaiting(chooser);
   EXPECT_TRUE(ShowsChooser(chooser));
   EXPECT_FALSE(SaveFileIsOpen());
 }
 
-TEST_F(MainProgramFlow, AFileThatCannotBeWrittenIsToldAndTheChooserComesBack) {
+// Permissions are what only a real file system shows.
+TEST(MainProgramOnDisk, AFileThatCannotBeWrittenIsToldAndTheChooserComesBack) {
   if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not bind";
-  ASSERT_EQ(chmod(GameDirectory::PathOf("GAME1.SAV").c_str(), 0444), 0);
+  GameDirectory game({.storage = Storage::kOnDisk});
+  game.AddSave("GAME1.SAV");
+  const std::vector<std::uint8_t> before = game.Bytes("GAME1.SAV");
+  ASSERT_EQ(chmod(game.PathOf("GAME1.SAV").c_str(), 0444), 0);
   VirtualConsole message({Enter()});
   RunUntilWaiting(message);
   EXPECT_TRUE(ToldCannotOpen(message, "Permission denied")) << message.Dump();
@@ -364,7 +365,7 @@ TEST_F(MainProgramFlow, AFileThatCannotBeWrittenIsToldAndTheChooserComesBack) {
   VirtualConsole chooser({Enter(), Key(' ')});
   RunUntilWaiting(chooser);
   EXPECT_TRUE(ShowsChooser(chooser));
-  EXPECT_TRUE(Game1Unchanged());
+  EXPECT_EQ(game.Bytes("GAME1.SAV"), before);
 }
 
 // The first listing finds nothing: no file is open and nothing may be read.
@@ -385,7 +386,7 @@ TEST_F(EmptyGameDirectory, FirstListingToldThenTheMenuWithoutAPath) {
 
   VirtualConsole message;
   RunUntilWaiting(message);
-  const std::string text = "I could find no files in " + GameDirectory::Expected();
+  const std::string text = "I could find no files in " + game_.Expected();
   EXPECT_EQ(Text(message, 22, 5, text), text);
   EXPECT_EQ(Text(message, 23, 5, "Press any key to continue"), "Press any key to continue");
 }
@@ -407,7 +408,7 @@ TEST_F(EmptyGameDirectory, EditorEntriesSayNoFileIsOpen) {
 
 TEST_F(EmptyGameDirectory, EscInTheMenuListsTheDirectoryAgain) {
   const std::vector<KeyText> keys = {Key(' '), Esc(), Key(' ')};
-  ActingConsole console(keys, 1, [] { GameDirectory::AddSave("NEW.SAV"); });
+  ActingConsole console(keys, 1, [this] { game_.AddSave("NEW.SAV"); });
   RunUntilWaiting(console);
   EXPECT_TRUE(ShowsChooser(console)) << console.Dump();
   EXPECT_EQ(Text(console, 2, 5, "NEW.SAV"), "NEW.SAV");

@@ -1,14 +1,15 @@
 #include "driver/save_chooser.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <filesystem>
-#include <set>
+#include <random>
 
 #include "console/screen_keyboard.h"
-#include "driver/game_directory.h"
+#include "support/game_directory.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
@@ -44,28 +45,28 @@ int ColumnOf(int entry) {
   return entry <= 18 ? 5 : 46;
 }
 
+// Directories, FIFOs and symbolic links are what only a real file system shows.
 TEST(ListSaveFiles, ListsOnlyVisibleRegularFiles) {
-  GameDirectory game;
+  GameDirectory game({.storage = Storage::kOnDisk});
   game.AddFiles({"B.SAV", "A.SAV", ".hidden"});
-  std::filesystem::create_directory(GameDirectory::PathOf("SUBDIR"));
-  ASSERT_EQ(mkfifo(GameDirectory::PathOf("PIPE").c_str(), 0644), 0);
-  std::filesystem::create_symlink("A.SAV", GameDirectory::PathOf("LINK.SAV"));
+  std::filesystem::create_directory(game.PathOf("SUBDIR"));
+  ASSERT_EQ(mkfifo(game.PathOf("PIPE").c_str(), 0644), 0);
+  std::filesystem::create_symlink("A.SAV", game.PathOf("LINK.SAV"));
 
   VirtualConsole console;
   EXPECT_EQ(ListAndSort(console), 3);
   EXPECT_EQ(FileList(), (std::vector<std::string>{"A.SAV", "B.SAV", "LINK.SAV"}));
-  EXPECT_EQ(SaveDirectory(), GameDirectory::Expected());
-  EXPECT_EQ(FileListDirectory(), GameDirectory::Expected());
+  EXPECT_EQ(SaveDirectory(), game.Expected());
+  EXPECT_EQ(FileListDirectory(), game.Expected());
   EXPECT_EQ(console.TextAt(22, 5, 20), "Searching for files.");
 }
 
+// The directory gives its names in an order of its own, not sorted.
 TEST(ListSaveFiles, TakesTheFirstThirtySixTheDirectoryReports) {
   GameDirectory game;
-  game.AddFiles(NumberedNames(40));
-  std::vector<std::string> directoryOrder;
-  for (const auto& entry : std::filesystem::directory_iterator(GameDirectory::Expected())) {
-    directoryOrder.push_back(entry.path().filename().string());
-  }
+  std::vector<std::string> directoryOrder = NumberedNames(40);
+  std::shuffle(directoryOrder.begin(), directoryOrder.end(), std::mt19937(36));
+  game.AddFiles(directoryOrder);
   directoryOrder.resize(36);
 
   VirtualConsole console;
@@ -78,21 +79,21 @@ TEST(ListSaveFiles, AnEmptyDirectoryIsToldAndTheListKeepsWhatItHeld) {
   game.AddFile("OLD.SAV");
   VirtualConsole first;
   ASSERT_EQ(ListAndSort(first), 1);
-  GameDirectory::Remove("OLD.SAV");
+  game.Remove("OLD.SAV");
 
   VirtualConsole console({Down()});
   EXPECT_TRUE(RunScreen(console, [] { EXPECT_EQ(ListSaveFiles(), 0); }));
-  const std::string message = "I could find no files in " + GameDirectory::Expected();
+  const std::string message = "I could find no files in " + game.Expected();
   EXPECT_EQ(console.TextAt(22, 5, static_cast<int>(message.size())), message);
   EXPECT_EQ(console.TextAt(23, 5, 25), "Press any key to continue");
   EXPECT_EQ(FileList(), std::vector<std::string>{"OLD.SAV"});
 }
 
 TEST(ListSaveFiles, NoSaveDirectoryAtAllFindsNoFiles) {
-  GameDirectory game("");
+  GameDirectory game({.saveSubdirectory = ""});
   VirtualConsole console({Enter()});
   EXPECT_TRUE(RunScreen(console, [] { EXPECT_EQ(ListSaveFiles(), 0); }));
-  EXPECT_EQ(SaveDirectory(), GameDirectory::Expected());
+  EXPECT_EQ(SaveDirectory(), game.Expected());
   EXPECT_TRUE(FileList().empty());
 }
 
@@ -103,12 +104,13 @@ struct CaseFallback {
 
 class SaveDirectoryCase : public ::testing::TestWithParam<CaseFallback> {};
 
+// On a real file system, where names differ in case only where it is case-sensitive.
 TEST_P(SaveDirectoryCase, FallsBackOnlyToTheOneDirectoryNamedSoInAnotherCase) {
-  GameDirectory game("");
-  for (const std::string& name : GetParam().subdirectories) std::filesystem::create_directory(name);
+  GameDirectory game({.storage = Storage::kOnDisk, .saveSubdirectory = ""});
+  for (const std::string& name : GetParam().subdirectories) game.AddDirectory(name);
   VirtualConsole console({Enter()});
   EXPECT_TRUE(RunScreen(console, [] { ListSaveFiles(); }));
-  EXPECT_EQ(SaveDirectory(), GameDirectory::Expected(GetParam().used));
+  EXPECT_EQ(SaveDirectory(), game.Expected(GetParam().used));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveDirectoryCase,
@@ -273,8 +275,7 @@ TEST(FileChooser, AWholeNameWithoutNeighbourMayRunToTheFrame) {
 }
 
 TEST(ListSaveFiles, ALongDirectoryLosesItsFrontInTheMessage) {
-  LongTempPaths deep;
-  GameDirectory game("");
+  GameDirectory game({.saveSubdirectory = "", .root = "/" + std::string(80, 'd') + "/game"});
   VirtualConsole console({Enter()});
   EXPECT_TRUE(RunScreen(console, [] { EXPECT_EQ(ListSaveFiles(), 0); }));
   const std::string row = console.TrimmedAt(22, 5, 76);

@@ -161,7 +161,7 @@ TEST_F(ArtifactEditor, PickList_OpensOnPageOneAndEscLeavesWithTheFlagCleared) {
   EXPECT_EQ(console.TextAt(22, 1, 32), "Use arrow keys to hilite choice.");
   EXPECT_EQ(console.TextAt(23, 1, 41), "Press <Enter> to select or <ESC> to exit.");
   EXPECT_FALSE(AbortFlag());
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
 }
 
 struct MoveCase {
@@ -230,7 +230,7 @@ TEST_F(ArtifactEditor, ReplacementScreen_OpensOnTheFoundArtifactAndEscWritesNoth
   EXPECT_EQ(console.TextAt(24, 1, 41), "Press <Enter> to change or <ESC> to exit.");
   EXPECT_TRUE(CellHighlighted(console, 15, 45, static_cast<int>(ArtifactName(94).size())));
   EXPECT_TRUE(AbortFlag());
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
   EXPECT_TRUE(opened.Changed().empty());
 }
 
@@ -242,7 +242,7 @@ TEST_F(ArtifactEditor, Replacement_WritesTheOneByteOfTheNewArtifact) {
   const FilePos p = kAt + 199;
   const int replacement = ArtifactCode(2) + 160;
   EXPECT_EQ(console.TextAt(22, 1, 37), "Do you want to save the change? (Y/N)");
-  EXPECT_EQ(WritesSinceOpen(), (std::vector<ByteWrite>{{p, replacement}}));
+  EXPECT_EQ(opened.Writes(), (std::vector<ByteWrite>{{p, replacement}}));
   EXPECT_EQ(opened.Changed(), std::vector<FilePos>{p});
   EXPECT_EQ(opened.ByteNow(p), replacement);
 }
@@ -260,7 +260,7 @@ TEST_P(ArtifactAnswers, LeaveTheFileAsItWas) {
   VirtualConsole console(RolandThen(Keys({{Enter()}, GetParam().keys})));
   ASSERT_TRUE(RunScreen(console, EditArtifactsEntry));
   EXPECT_TRUE(console.ScriptUsedUp());
-  EXPECT_EQ(WritesSinceOpen().size(), GetParam().writes);
+  EXPECT_EQ(opened.Writes().size(), GetParam().writes);
   EXPECT_TRUE(opened.Changed().empty());
 }
 
@@ -289,7 +289,7 @@ TEST_P(ArtifactMessages, TellTheUserAndWriteNothing) {
   EXPECT_TRUE(console.ScriptUsedUp());
   EXPECT_EQ(console.TextAt(21, 1, static_cast<int>(c.message.size())), c.message);
   EXPECT_EQ(console.TextAt(22, 1, 25), "Press any key to continue");
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
   EXPECT_TRUE(opened.Changed().empty());
 }
 

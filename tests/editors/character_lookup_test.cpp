@@ -56,7 +56,7 @@ TEST_P(LookUpCharacterCase, FindsTheWholeNameAtItsFirstPlaceOrNothing) {
   EXPECT_EQ(CharacterName(), c.name);
   EXPECT_EQ(CurrentCharacter(), c.foundAt);
   EXPECT_EQ(AbortFlag(), c.abort);
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
 }
 
 std::vector<KeyText> Entered(std::string_view text) {

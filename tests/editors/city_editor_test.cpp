@@ -36,7 +36,7 @@ std::string RightAligned(int value, int width) {
 }
 
 void ExpectNothingWritten(const OpenedSave& save) {
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(save.Writes().empty());
   EXPECT_TRUE(save.Changed().empty());
 }
 
@@ -109,7 +109,7 @@ TEST_P(CityNavigation, KeysReachTheField) {
   ASSERT_TRUE(RunCities(console));
   EXPECT_EQ(save.Changed(), GetParam().changed);
   for (FilePos p : GetParam().changed) EXPECT_EQ(save.ByteNow(p), 3) << p;
-  EXPECT_EQ(WritesSinceOpen().size(), 136u);
+  EXPECT_EQ(save.Writes().size(), 136u);
 }
 
 const NavigationCase kNavigationCases[] = {
@@ -254,7 +254,7 @@ TEST(CityEditor, SavingWithoutChanges_Writes136BytesInOrderAndLeavesTheFileAsItW
 
   EXPECT_EQ(console.TextAt(22, 1, 44), "Are you sure you want to save changes? (Y/N)");
   EXPECT_TRUE(save.Changed().empty());
-  const std::vector<ByteWrite>& writes = WritesSinceOpen();
+  const std::vector<ByteWrite>& writes = save.Writes();
   std::vector<FilePos> order;
   for (const ByteWrite& write : writes) {
     order.push_back(write.position);
@@ -403,8 +403,7 @@ TEST(CityEditor, CityLevelField_TakesNothingBelowOne) {
 }
 
 TEST(CityEditor, LongSavePath_LosesItsFrontAndKeepsTheFileName) {
-  LongTempPaths deep;
-  OpenedSave save(SaveBuilder::Standard());
+  OpenedSave save(SaveBuilder::Standard(), true, "/" + std::string(80, 'd') + "/game");
   VirtualConsole console({Esc()});
   EXPECT_TRUE(RunCities(console));
   const std::string title = console.TrimmedAt(3, 2, 78);

@@ -42,7 +42,7 @@ TEST(MapReveal, AnsweringYes_SetsTheFirstByteOfEveryCellAndNothingElse) {
     expectedWrites.push_back({p, 255});
     if (save.At(p) != 255) expectedChanges.push_back(p);
   }
-  EXPECT_EQ(WritesSinceOpen(), expectedWrites);
+  EXPECT_EQ(opened.Writes(), expectedWrites);
   EXPECT_EQ(opened.Changed(), expectedChanges);
 }
 
@@ -72,7 +72,7 @@ TEST(MapReveal, AnsweringNo_LeavesFileUnchanged) {
   ASSERT_TRUE(RunScreen(console, MapReveal));
 
   EXPECT_TRUE(console.ScriptUsedUp());
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
   EXPECT_TRUE(opened.Changed().empty());
   for (int row = 22; row <= 25; ++row) EXPECT_EQ(console.Row(row), std::string(80, ' '));
 }
@@ -86,7 +86,7 @@ TEST(MapReveal, TagTooNearTheStartForTheMap_WritesNothingAndSaysSo) {
   EXPECT_EQ(console.AtKey(0).Row(22).substr(0, 42), "Do you want to make the map visible? (Y/N)");
   EXPECT_EQ(console.Row(22).substr(0, 36), "The map was not found in this file. ");
   EXPECT_EQ(console.Row(23).substr(0, 25), "Press any key to continue");
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
   EXPECT_TRUE(opened.Changed().empty());
 }
 
@@ -96,7 +96,7 @@ TEST(MapReveal, MapStartingAtTheFirstByte_IsWrittenFromPositionOne) {
 
   ASSERT_TRUE(RunScreen(console, MapReveal));
 
-  const std::vector<ByteWrite>& writes = WritesSinceOpen();
+  const std::vector<ByteWrite>& writes = opened.Writes();
   ASSERT_EQ(writes.size(), static_cast<std::size_t>(kCells));
   EXPECT_EQ(writes.front(), (ByteWrite{1, 255}));
   EXPECT_EQ(writes.back(), (ByteWrite{kMapBytes - 3, 255}));

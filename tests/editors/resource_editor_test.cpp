@@ -43,12 +43,12 @@ std::vector<std::uint8_t> AfterWrites(std::vector<std::uint8_t> bytes,
 
 void ExpectSaved(const OpenedSave& opened, FilePos anchor, const Values& values) {
   const std::vector<ByteWrite> expected = SavedValues(anchor, values);
-  EXPECT_EQ(WritesSinceOpen(), expected);
+  EXPECT_EQ(opened.Writes(), expected);
   EXPECT_EQ(opened.Now(), AfterWrites(opened.Before(), expected));
 }
 
 void ExpectNothingWritten(const OpenedSave& opened) {
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
   EXPECT_TRUE(opened.Changed().empty());
 }
 

@@ -96,7 +96,7 @@ TEST_F(SpellEditorTest, OpeningScreen_ShowsAirWithItsKnownSpellAndNoOtherFaithHa
     EXPECT_TRUE(HighlightedSpells(console.AtKey(f - 1)).empty()) << "faith " << f;
   }
   EXPECT_TRUE(AbortFlag());
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
 }
 
 struct BitCase {
@@ -226,7 +226,7 @@ TEST_F(SpellEditorTest, Space_TogglesTheSpellUnderTheCursor_AndSaveWritesAll20By
   std::vector<int> expected(20, 0);
   expected[0] = 0x02;
   expected[19] = 0x80;
-  EXPECT_EQ(WritesSinceOpen(), BlockWrites(expected));
+  EXPECT_EQ(opened.Writes(), BlockWrites(expected));
   EXPECT_EQ(opened.Changed(), (std::vector<FilePos>{L::SpellByte(1), L::SpellByte(20)}));
 }
 
@@ -243,7 +243,7 @@ TEST_F(SpellEditorTest, AAndD_SetAndClearOnlyTheFaithShown) {
   expected[17] = 0xF5;  // Chaos's spells 16 to 20 keep theirs
   expected[18] = 0xFF;
   expected[19] = 0xFF;
-  EXPECT_EQ(WritesSinceOpen(), BlockWrites(expected));
+  EXPECT_EQ(opened.Writes(), BlockWrites(expected));
 }
 
 TEST_F(SpellEditorTest, SavingWithoutChanges_WritesTheSameBytesBack) {
@@ -256,7 +256,7 @@ TEST_F(SpellEditorTest, SavingWithoutChanges_WritesTheSameBytesBack) {
 
   ASSERT_TRUE(RunScreen(console, EditSpells));
 
-  EXPECT_EQ(WritesSinceOpen(), BlockWrites(bytes));
+  EXPECT_EQ(opened.Writes(), BlockWrites(bytes));
   EXPECT_TRUE(opened.Changed().empty());
 }
 
@@ -280,7 +280,7 @@ TEST_P(LeavingSpells, WritesNothing) {
 
   EXPECT_TRUE(console.ScriptUsedUp());
   EXPECT_EQ(AbortFlag(), GetParam().abortFlag);
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
   EXPECT_TRUE(opened.Changed().empty());
 }
 
@@ -302,7 +302,7 @@ TEST_F(SpellEditorTest, NameWithoutSignature_AsksWithTheSpellText_AndRejectedSay
   EXPECT_TRUE(Shows(console.AtKey(0), 23, 1, "Is L one of your characters? (Y/N)"));
   EXPECT_TRUE(Shows(console, 22, 1, "Cannot find resources. "));
   EXPECT_TRUE(Shows(console, 23, 1, "Press any key to continue"));
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
 }
 
 TEST_F(SpellEditorTest, NoNameBehindTheTag_SaysUnableToFindResources) {
@@ -312,7 +312,7 @@ TEST_F(SpellEditorTest, NoNameBehindTheTag_SaysUnableToFindResources) {
   ASSERT_TRUE(RunScreen(console, EditSpells));
 
   EXPECT_TRUE(Shows(console, 22, 1, "Unable to find resources. "));
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
 }
 
 }  // namespace

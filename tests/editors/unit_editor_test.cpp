@@ -133,7 +133,7 @@ TEST_P(UnitSelection, SavesTheClassWhereTheSelectionEnded) {
   ASSERT_TRUE(RunScreen(console, EditUnitEntry));
   EXPECT_TRUE(console.ScriptUsedUp());
   const std::vector<ByteWrite> writes = SaveWrites(1000, c.writtenCode, 20);
-  EXPECT_EQ(WritesSinceOpen(), writes);
+  EXPECT_EQ(opened.Writes(), writes);
   EXPECT_EQ(DifferencesFrom(opened, writes), std::vector<FilePos>{});
 }
 
@@ -188,7 +188,7 @@ TEST_P(UnitMarkers, OneMarkerStandsAtTheActiveColumn) {
     EXPECT_EQ(console.IsHighlighted(row, 10), row == c.faithRow) << row;
     EXPECT_EQ(console.IsHighlighted(row, 25), row == c.classRow) << row;
   }
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,7 +223,7 @@ TEST_P(UnitValuesSaved, WritesTheFourBytesInOrder) {
   ASSERT_TRUE(RunScreen(console, EditUnitEntry));
   EXPECT_TRUE(console.ScriptUsedUp());
   const std::vector<ByteWrite> writes = SaveWrites(c.experience, 43, c.hitPoints);
-  EXPECT_EQ(WritesSinceOpen(), writes);
+  EXPECT_EQ(opened.Writes(), writes);
   EXPECT_EQ(DifferencesFrom(opened, writes), std::vector<FilePos>{});
   EXPECT_EQ(console.TextAt(22, 1, 36), "Are you sure you want to save? (Y/N)");
   EXPECT_EQ(console.TextAt(23, 1, 57), "Not all changes will take place until after first battle.");
@@ -275,7 +275,7 @@ TEST_P(UnitLeft, WritesNothing) {
   VirtualConsole console(NameThen("Roland", GetParam().keys));
   ASSERT_TRUE(RunScreen(console, EditUnitEntry));
   EXPECT_TRUE(console.ScriptUsedUp());
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  EXPECT_TRUE(opened.Writes().empty());
   EXPECT_TRUE(opened.Changed().empty());
   EXPECT_FALSE(console.Row(23).starts_with("Not all changes"));
 }
@@ -314,7 +314,7 @@ TEST_P(UnitBalkoth, OnlyTheExactNameKeepsClass115) {
   VirtualConsole console(NameThen(c.name, Keys({c.keys, {Enter()}, Typed("Y ")})));
   ASSERT_TRUE(RunScreen(console, EditUnitEntry));
   const std::vector<ByteWrite> writes = SaveWrites(1000, c.writtenCode, 20);
-  EXPECT_EQ(WritesSinceOpen(), writes);
+  EXPECT_EQ(opened.Writes(), writes);
   EXPECT_EQ(DifferencesFrom(opened, writes), std::vector<FilePos>{});
 }
 

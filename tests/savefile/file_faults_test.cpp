@@ -1,44 +1,49 @@
-#include "savefile/file_faults.h"
+// What the user is told when the file system fails under the save file: the
+// failing file system makes a chosen call fail, and the moments a screen meets
+// the file (savefile/save_changes.h) tell it in the prompt area.
+#include "support/failing_file_system.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/screen_keyboard.h"
 #include "save_builder/save_builder.h"
+#include "savefile/save_changes.h"
 #include "savefile/save_file.h"
-#include "support/temp_dir.h"
+#include "support/game_directory.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
 namespace {
 
-// A file whose byte p holds p % 256, a console that answers a few pauses, and
-// no fault left armed after a test.
+// Files whose byte p holds p % 256, in memory behind the failing file system,
+// and a console that answers a few pauses.
 class FileFaults : public ::testing::Test {
  protected:
-  FileFaults() : console_(std::vector<KeyText>(4, Enter())) { UseConsole(console_); }
-  ~FileFaults() override {
-    ClearFileFaults();
-    CloseSaveFile();
+  FileFaults() : console_(std::vector<KeyText>(4, Enter())) {
+    UseConsole(console_);
+    UseFileSystem(failing_);
   }
 
   std::string Make(const std::string& dir, const std::string& name, FilePos length = 100) {
     SaveBuilder save(length);
     for (FilePos p = 1; p <= length; ++p) save.Byte(p, p % 256);
     before_ = save.Bytes();
-    return save.WriteTo(dir, name);
+    const std::string path = dir + "/" + name;
+    game_.Memory().WriteFile(path, before_);
+    return path;
   }
   std::vector<FilePos> Changed(const std::string& path) const {
-    return ChangedPositions(before_, ReadFileBytes(path));
+    return ChangedPositions(before_, game_.Memory().Bytes(path));
   }
   std::string Message() const { return console_.TrimmedAt(22, 1, 80); }
 
   VirtualConsole console_;
-  TempDir dir_;
+  GameDirectory game_;
+  FailingFileSystem failing_{game_.Memory()};
   std::vector<std::uint8_t> before_;
 };
 
@@ -49,56 +54,70 @@ std::vector<ByteWrite> Writes(FilePos from, FilePos count) {
 }
 
 TEST_F(FileFaults, AnArmedFault_FiresOnceAtTheNthOperationOfItsKind) {
-  const std::string path = Make(dir_.Path(), "GAME1.SAV");
-  ASSERT_TRUE(OpenSaveFile(path));
-  FailNextFileOperation(FileOperation::kWrite, ENOSPC, 3);
-  EXPECT_FALSE(WriteConfirmed(Writes(1, 4)));
+  const std::string path = Make(game_.Root(), "GAME1.SAV");
+  ASSERT_TRUE(OpenChosenFile(path));
+  failing_.FailNext(FileOperation::kWrite, ENOSPC, 3);
+  EXPECT_FALSE(SaveChanges(Writes(1, 4)));
   EXPECT_EQ(Message(), "The save was cut short: 2 of 4 bytes written: No space left on device");
   EXPECT_EQ(Changed(path), (std::vector<FilePos>{1, 2}));
 
-  EXPECT_TRUE(WriteConfirmed(Writes(1, 4))) << "the fault has fired and is gone";
+  EXPECT_TRUE(SaveChanges(Writes(1, 4))) << "the fault has fired and is gone";
   EXPECT_EQ(Changed(path), (std::vector<FilePos>{1, 2, 3, 4}));
 }
 
-TEST_F(FileFaults, ClearFileFaults_DisarmsEveryKind) {
-  const std::string path = Make(dir_.Path(), "GAME1.SAV");
+TEST_F(FileFaults, ClearFaults_DisarmsEveryKind) {
+  const std::string path = Make(game_.Root(), "GAME1.SAV");
   for (FileOperation operation :
-       {FileOperation::kOpen, FileOperation::kRead, FileOperation::kWrite, FileOperation::kSync}) {
-    FailNextFileOperation(operation, EIO);
+       {FileOperation::kOpen, FileOperation::kStatus, FileOperation::kRead, FileOperation::kWrite,
+        FileOperation::kSync}) {
+    failing_.FailNext(operation, EIO);
   }
-  ClearFileFaults();
-  ASSERT_TRUE(OpenSaveFile(path)) << console_.Dump();
-  EXPECT_TRUE(WriteConfirmed(Writes(1, 1)));
+  failing_.ClearFaults();
+  ASSERT_TRUE(OpenChosenFile(path)) << console_.Dump();
+  EXPECT_TRUE(SaveChanges(Writes(1, 1)));
   EXPECT_EQ(console_.KeysLeft(), 4u) << "nothing was told";
 }
 
 TEST_F(FileFaults, AnInterruptedReadOrWrite_IsTriedAgain) {
-  const std::string path = Make(dir_.Path(), "GAME1.SAV");
-  FailNextFileOperation(FileOperation::kRead, EINTR);
-  ASSERT_TRUE(OpenSaveFile(path)) << console_.Dump();
+  const std::string path = Make(game_.Root(), "GAME1.SAV");
+  failing_.FailNext(FileOperation::kRead, EINTR);
+  ASSERT_TRUE(OpenChosenFile(path)) << console_.Dump();
   EXPECT_EQ(ReadByteAt(100), 100);
-  FailNextFileOperation(FileOperation::kWrite, EINTR, 2);
-  EXPECT_TRUE(WriteConfirmed(Writes(1, 3)));
+  failing_.FailNext(FileOperation::kWrite, EINTR, 2);
+  EXPECT_TRUE(SaveChanges(Writes(1, 3)));
   EXPECT_EQ(Changed(path), (std::vector<FilePos>{1, 2, 3}));
   EXPECT_EQ(console_.KeysLeft(), 4u) << "nothing was told";
 }
 
 TEST_F(FileFaults, AFailedRefresh_KeepsTheCopyAndTheFileOpen) {
-  const std::string path = Make(dir_.Path(), "GAME1.SAV");
-  ASSERT_TRUE(OpenSaveFile(path));
-  FailNextFileOperation(FileOperation::kRead, EIO);
-  EXPECT_FALSE(RefreshSaveCopy());
+  const std::string path = Make(game_.Root(), "GAME1.SAV");
+  ASSERT_TRUE(OpenChosenFile(path));
+  failing_.FailNext(FileOperation::kRead, EIO);
+  EXPECT_FALSE(RefreshForEditor());
   EXPECT_EQ(Message(), "Cannot read " + path + ": Input/output error");
   EXPECT_TRUE(SaveFileIsOpen());
   EXPECT_EQ(ReadByteAt(50), 50);
-  EXPECT_TRUE(RefreshSaveCopy());
+  EXPECT_TRUE(RefreshForEditor());
+}
+
+// Telling the status of the file before a save, or at its opening.
+TEST_F(FileFaults, AFailedStatus_IsToldAndNothingIsWritten) {
+  const std::string path = Make(game_.Root(), "GAME1.SAV");
+  failing_.FailNext(FileOperation::kStatus, EIO);
+  EXPECT_FALSE(OpenChosenFile(path));
+  EXPECT_EQ(Message(), "Cannot open " + path + ": Input/output error");
+  ASSERT_TRUE(OpenChosenFile(path));
+  failing_.FailNext(FileOperation::kStatus, EIO);
+  EXPECT_FALSE(SaveChanges(Writes(1, 1)));
+  EXPECT_EQ(Message(), "Cannot check " + path + ": Input/output error");
+  EXPECT_TRUE(Changed(path).empty());
 }
 
 // A path too long for the row gives up its front, from a "/" where one is near enough, so the
 // reason stays.
 struct PathCase {
   const char* what;
-  std::vector<std::string> directories;  // under the temporary directory
+  std::vector<std::string> directories;  // under the game directory
   std::string name;
   std::string shown;  // the path as the message shows it; empty: as it is
 };
@@ -111,12 +130,11 @@ class PathInMessage : public FileFaults, public ::testing::WithParamInterface<Pa
 
 TEST_P(PathInMessage, LeavesTheReasonInView) {
   const PathCase& c = GetParam();
-  std::string dir = dir_.Path();
+  std::string dir = game_.Root();
   for (const std::string& sub : c.directories) dir += "/" + sub;
-  std::filesystem::create_directories(dir);
   const std::string path = Make(dir, c.name);
-  FailNextFileOperation(FileOperation::kOpen, EACCES);
-  EXPECT_FALSE(OpenSaveFile(path));
+  failing_.FailNext(FileOperation::kOpen, EACCES);
+  EXPECT_FALSE(OpenChosenFile(path));
   const std::string shown = c.shown.empty() ? path : c.shown;
   EXPECT_EQ(Message(), "Cannot open " + shown + ": Permission denied");
 }
@@ -135,20 +153,20 @@ INSTANTIATE_TEST_SUITE_P(Table, PathInMessage,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(FileFaults, AUtf8Path_IsShownAsItsCodePage437Glyphs) {
-  const std::string path = Make(dir_.Path(), "\xC3\xA9.SAV");  // "é"
-  FailNextFileOperation(FileOperation::kOpen, EACCES);
-  EXPECT_FALSE(OpenSaveFile(path));
-  EXPECT_EQ(Message(), "Cannot open " + dir_.Path() + "/\x82.SAV: Permission denied");
+  const std::string path = Make(game_.Root(), "\xC3\xA9.SAV");  // "é"
+  failing_.FailNext(FileOperation::kOpen, EACCES);
+  EXPECT_FALSE(OpenChosenFile(path));
+  EXPECT_EQ(Message(), "Cannot open " + game_.Root() + "/\x82.SAV: Permission denied");
 }
 
 TEST_F(FileFaults, ACutShortSaveWithALongReason_DropsAWordNotTheReason) {
-  const std::string path = Make(dir_.Path(), "GAME1.SAV", 20000);
-  ASSERT_TRUE(OpenSaveFile(path));
-  FailNextFileOperation(FileOperation::kWrite, EAGAIN, 8193);
-  EXPECT_FALSE(WriteConfirmed(Writes(1, 16384)));
+  const std::string path = Make(game_.Root(), "GAME1.SAV", 20000);
+  ASSERT_TRUE(OpenChosenFile(path));
+  failing_.FailNext(FileOperation::kWrite, EAGAIN, 8193);
+  EXPECT_FALSE(SaveChanges(Writes(1, 16384)));
   EXPECT_EQ(Message(),
             "The save was cut short: 8192 of 16384 bytes: Resource temporarily unavailable");
-  EXPECT_EQ(WritesSinceOpen().size(), 8192u);
+  EXPECT_EQ(game_.Memory().Writes(path).size(), 8192u);
 }
 
 }  // namespace

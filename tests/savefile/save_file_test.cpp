@@ -1,21 +1,17 @@
 #include "savefile/save_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "console/screen_keyboard.h"
 #include "save_builder/save_builder.h"
-#include "savefile/file_faults.h"
-#include "support/temp_dir.h"
+#include "savefile/save_changes.h"
+#include "support/failing_file_system.h"
+#include "support/game_directory.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
@@ -23,25 +19,38 @@ namespace {
 
 constexpr FilePos kLength = 100;
 
-// A file of kLength bytes (byte p holds p % 256), and a console that answers
-// the pause of a message with Enter.
+std::vector<std::uint8_t> Numbered(FilePos length) {
+  SaveBuilder save(length);
+  for (FilePos p = 1; p <= length; ++p) save.Byte(p, p % 256);
+  return save.Bytes();
+}
+
+// A file of kLength bytes (byte p holds p % 256) in memory, and a console that
+// answers the pause of a message with Enter.
 class SaveFileTest : public ::testing::Test {
  protected:
-  SaveFileTest() : console_({Enter(), Enter()}) {
+  SaveFileTest() : console_({Enter(), Enter()}), before_(Numbered(kLength)) {
     UseConsole(console_);
-    SaveBuilder save(kLength);
-    for (FilePos p = 1; p <= kLength; ++p) save.Byte(p, p % 256);
-    path_ = save.WriteTo(dir_.Path(), "GAME1.SAV");
-    before_ = save.Bytes();
+    game_.AddFile("GAME1.SAV", before_);
+    path_ = game_.PathOf("GAME1.SAV");
   }
-  ~SaveFileTest() override { CloseSaveFile(); }
 
-  void Open() { ASSERT_TRUE(OpenSaveFile(path_)) << console_.Dump(); }
-  std::vector<FilePos> Changed() const { return ChangedPositions(before_, ReadFileBytes(path_)); }
+  void Open() {
+    SaveFileError error;
+    ASSERT_TRUE(OpenSaveFile(path_, error)) << error.reason;
+  }
+  bool Write(const std::vector<ByteWrite>& writes) {
+    SaveFileError error;
+    return WriteConfirmed(writes, error);
+  }
+  std::vector<FilePos> Changed() const {
+    return ChangedPositions(before_, game_.Bytes("GAME1.SAV"));
+  }
+  const std::vector<ByteWrite>& Writes() const { return game_.Writes("GAME1.SAV"); }
   std::string Message() const { return console_.Row(22); }
 
   VirtualConsole console_;
-  TempDir dir_;
+  GameDirectory game_;
   std::string path_;
   std::vector<std::uint8_t> before_;
 };
@@ -79,9 +88,11 @@ TEST_P(Words, ReadAsSigned16BitsAndWrittenBackAsTheSameBytes) {
   const WordCase c = GetParam();
   constexpr FilePos kAt = 10;
   Open();
-  ASSERT_TRUE(WriteWordAt(kAt, c.value));
-  EXPECT_EQ(WritesSinceOpen(), (std::vector<ByteWrite>{{kAt, c.low}, {kAt + 1, c.high}}));
-  const auto after = ReadFileBytes(path_);
+  std::vector<ByteWrite> writes;
+  AddWord(writes, kAt, c.value);
+  ASSERT_TRUE(Write(writes));
+  EXPECT_EQ(Writes(), (std::vector<ByteWrite>{{kAt, c.low}, {kAt + 1, c.high}}));
+  const auto after = game_.Bytes("GAME1.SAV");
   EXPECT_EQ(after[kAt - 1], c.low);
   EXPECT_EQ(after[kAt], c.high);
   EXPECT_EQ(ReadWordAt(kAt), static_cast<std::int16_t>(c.value));
@@ -102,25 +113,50 @@ TEST_F(SaveFileTest, WordAtTheLastByte_ReadsItsHighByteAsZero) {
 
 TEST_F(SaveFileTest, WriteOnTheLastByte_KeepsTheLength) {
   Open();
-  ASSERT_TRUE(WriteByteAt(kLength, 7));
+  ASSERT_TRUE(Write({{kLength, 7}}));
   EXPECT_EQ(SaveFileLength(), kLength);
-  EXPECT_EQ(ReadFileBytes(path_).size(), static_cast<std::size_t>(kLength));
+  EXPECT_EQ(game_.Bytes("GAME1.SAV").size(), static_cast<std::size_t>(kLength));
   EXPECT_EQ(ReadByteAt(kLength), 7);
   EXPECT_EQ(Changed(), std::vector<FilePos>{kLength});
 }
 
-TEST_F(SaveFileTest, WritesOutsideTheFile_AreRefusedAndWriteNothing) {
-  Open();
-  EXPECT_FALSE(WriteByteAt(0, 1));
-  EXPECT_FALSE(WriteByteAt(-5, 1));
-  EXPECT_FALSE(WriteByteAt(kLength + 1, 1));
-  EXPECT_FALSE(WriteByteAt(std::numeric_limits<FilePos>::max(), 1));
-  EXPECT_FALSE(WriteWordAt(kLength, 0x0101));  // its high byte would pass the end
-  EXPECT_FALSE(WriteWordAt(0, 0x0101));
-  EXPECT_TRUE(WritesSinceOpen().empty());
-  EXPECT_TRUE(Changed().empty());
-  EXPECT_EQ(ReadFileBytes(path_).size(), static_cast<std::size_t>(kLength));
+struct OutsideCase {
+  const char* name;
+  void (*add)(std::vector<ByteWrite>& writes);
+};
+
+void PrintTo(const OutsideCase& c, std::ostream* out) {
+  *out << c.name;
 }
+
+class WriteOutside : public SaveFileTest, public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(WriteOutside, RefusesTheWholeSaveAndWritesNothing) {
+  Open();
+  std::vector<ByteWrite> writes;
+  AddByte(writes, 1, 9);  // inside: refused with the rest
+  GetParam().add(writes);
+  SaveFileError error;
+  EXPECT_FALSE(WriteConfirmed(writes, error));
+  EXPECT_EQ(error.step, SaveFileError::Step::kRefused);
+  EXPECT_EQ(error.reason, "a change lies outside the file");
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_TRUE(Changed().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WriteOutside,
+    ::testing::Values(
+        OutsideCase{"Zero", [](auto& w) { AddByte(w, 0, 1); }},
+        OutsideCase{"Negative", [](auto& w) { AddByte(w, -5, 1); }},
+        OutsideCase{"PastTheEnd", [](auto& w) { AddByte(w, kLength + 1, 1); }},
+        OutsideCase{"Largest", [](auto& w) { AddByte(w, std::numeric_limits<FilePos>::max(), 1); }},
+        // Half a word at the end of the file would be a corrupted value.
+        OutsideCase{"WordWhoseHighBytePassesTheEnd", [](auto& w) { AddWord(w, kLength, 0x0101); }},
+        OutsideCase{"WordAtZero", [](auto& w) { AddWord(w, 0, 0x0101); }},
+        OutsideCase{"WordAtTheLargest",
+                    [](auto& w) { AddWord(w, std::numeric_limits<FilePos>::max(), 1); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFileTest, Close_ForgetsTheBytesButKeepsThePathAndIsHarmlessTwice) {
   CloseSaveFile();  // none open
@@ -131,81 +167,86 @@ TEST_F(SaveFileTest, Close_ForgetsTheBytesButKeepsThePathAndIsHarmlessTwice) {
   EXPECT_EQ(SavePath(), path_);
   EXPECT_EQ(SaveFileLength(), 0);
   EXPECT_EQ(ReadByteAt(1), 0);
-  EXPECT_FALSE(WriteByteAt(1, 9));
-  EXPECT_TRUE(Changed().empty());
+  EXPECT_FALSE(Write({{1, 9}}));
+  EXPECT_TRUE(Writes().empty());
 }
 
 TEST_F(SaveFileTest, RefreshSaveCopy_SeesWhatAnotherProgramWrote) {
   Open();
-  SaveBuilder other(kLength);
-  other.Byte(5, 200);
-  other.WriteTo(dir_.Path(), "GAME1.SAV");
+  game_.AddSave("GAME1.SAV", SaveBuilder(kLength).Byte(5, 200));
   EXPECT_EQ(ReadByteAt(5), 5);
-  ASSERT_TRUE(RefreshSaveCopy());
+  SaveFileError error;
+  ASSERT_TRUE(RefreshSaveCopy(error));
   EXPECT_EQ(ReadByteAt(5), 200);
 }
 
-TEST_F(SaveFileTest, WriteConfirmed_WritesTheListInOrder) {
+TEST_F(SaveFileTest, SaveChanges_WritesTheListInOrderAndSyncsAfterTheLastByte) {
   Open();
   std::vector<ByteWrite> writes;
   AddWord(writes, 20, 10000);
   AddByte(writes, 3, 300);  // a byte value is taken modulo 256
-  ASSERT_TRUE(WriteConfirmed(writes));
-  EXPECT_EQ(WritesSinceOpen(), (std::vector<ByteWrite>{{20, 16}, {21, 39}, {3, 44}}));
+  ASSERT_TRUE(RunScreen(console_, [&] { EXPECT_TRUE(SaveChanges(writes)); }));
+  EXPECT_EQ(Writes(), (std::vector<ByteWrite>{{20, 16}, {21, 39}, {3, 44}}));
+  EXPECT_EQ(game_.Memory().WritesSynced(path_), 3u);
   EXPECT_EQ(Changed(), (std::vector<FilePos>{3, 20, 21}));
-  EXPECT_TRUE(console_.KeysLeft() == 2) << "no message after a good save";
+  EXPECT_EQ(console_.KeysLeft(), 2u) << "no message after a good save";
 }
 
-TEST_F(SaveFileTest, WriteConfirmed_WithAPositionOutsideTheFile_WritesNothingAndSaysSo) {
+TEST_F(SaveFileTest, SaveChanges_WithAPositionOutsideTheFile_WritesNothingAndSaysSo) {
   Open();
   std::vector<ByteWrite> writes;
   AddByte(writes, 1, 9);
   AddWord(writes, kLength, 500);
-  EXPECT_FALSE(WriteConfirmed(writes));
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  ASSERT_TRUE(RunScreen(console_, [&] { EXPECT_FALSE(SaveChanges(writes)); }));
+  EXPECT_TRUE(Writes().empty());
   EXPECT_TRUE(Changed().empty());
   EXPECT_EQ(Message().substr(0, 50), "Nothing was saved: a change lies outside the file ");
   EXPECT_EQ(console_.TextAt(23, 1, 25), "Press any key to continue");
 }
 
-TEST_F(SaveFileTest, WriteConfirmed_OnAFileWhoseLengthChanged_WritesNothingAndSaysSo) {
-  for (off_t changedLength : {kLength - 10, kLength + 10}) {
+TEST_F(SaveFileTest, SaveChanges_OnAFileWhoseLengthChanged_WritesNothingAndSaysSo) {
+  for (std::size_t changedLength : {kLength - 10, kLength + 10}) {
     SCOPED_TRACE(changedLength);
     Open();
-    ASSERT_EQ(truncate(path_.c_str(), changedLength), 0);
-    const auto changed = ReadFileBytes(path_);
-    std::vector<ByteWrite> writes;
-    AddByte(writes, 1, 9);
-    EXPECT_FALSE(WriteConfirmed(writes));
-    EXPECT_TRUE(WritesSinceOpen().empty());
-    EXPECT_EQ(ReadFileBytes(path_), changed);
+    game_.Memory().Resize(path_, changedLength);
+    const auto changed = game_.Bytes("GAME1.SAV");
+    ASSERT_TRUE(RunScreen(console_, [] { EXPECT_FALSE(SaveChanges({{1, 9}})); }));
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(game_.Bytes("GAME1.SAV"), changed);
     EXPECT_NE(Message().find("the file has changed its length"), std::string::npos) << Message();
-    ASSERT_EQ(truncate(path_.c_str(), kLength), 0);
+    game_.AddFile("GAME1.SAV", before_);
     console_.AddKeys({Enter()});
   }
 }
 
+TEST_F(SaveFileTest, SaveChanges_OnAFileDeletedMeanwhile_WritesNothingAndSaysSo) {
+  Open();
+  game_.Remove("GAME1.SAV");
+  ASSERT_TRUE(RunScreen(console_, [] { EXPECT_FALSE(SaveChanges({{1, 9}})); }));
+  EXPECT_EQ(console_.TrimmedAt(22, 1, 80), "Nothing was saved: the file has been deleted");
+  EXPECT_FALSE(game_.Memory().IsFile(path_)) << "no file is made in its place";
+}
+
 // Another program (the game) wrote the file, keeping its length, after the
 // copy was read: whichever block the change is in, nothing is saved.
-TEST(WriteConfirmed, OnAFileAnotherProgramChanged_WritesNothingAndSaysSo) {
+TEST(SaveChanges, OnAFileAnotherProgramChanged_WritesNothingAndSaysSo) {
   constexpr FilePos kBlocks = 3 * 64 * 1024 - 100;
   for (FilePos changed : {1, 65536, 65537, kBlocks}) {
     SCOPED_TRACE(changed);
-    TempDir dir;
-    const std::string path = SaveBuilder(kBlocks).WriteTo(dir.Path(), "GAME1.SAV");
+    GameDirectory game;
+    game.AddSave("GAME1.SAV", SaveBuilder(kBlocks));
     VirtualConsole console({Enter()});
     UseConsole(console);
-    ASSERT_TRUE(OpenSaveFile(path));
+    SaveFileError error;
+    ASSERT_TRUE(OpenSaveFile(game.PathOf("GAME1.SAV"), error));
     const std::vector<std::uint8_t> newer = SaveBuilder(kBlocks).Byte(changed, 7).Bytes();
-    SaveBuilder(kBlocks).Byte(changed, 7).WriteTo(dir.Path(), "GAME1.SAV");
-    std::vector<ByteWrite> writes;
-    AddByte(writes, 2, 9);
-    EXPECT_FALSE(WriteConfirmed(writes));
-    EXPECT_EQ(ReadFileBytes(path), newer);
+    game.AddFile("GAME1.SAV", newer);
+    ASSERT_TRUE(RunScreen(console, [] { EXPECT_FALSE(SaveChanges({{2, 9}})); }));
+    EXPECT_EQ(game.Bytes("GAME1.SAV"), newer);
+    EXPECT_TRUE(game.Writes("GAME1.SAV").empty());
     EXPECT_TRUE(
         Shows(console, 22, 1, "Nothing was saved: the file was changed by another program"));
     EXPECT_TRUE(Shows(console, 23, 1, "Press any key to continue"));
-    CloseSaveFile();
   }
 }
 
@@ -217,88 +258,49 @@ std::size_t BytesWrittenTo(const std::string& path) {
 }
 
 TEST_F(SaveFileTest, FilesWritten_CountsTheBytesOfEverySaveIntoEachFile) {
+  FailingFileSystem failing(game_.Memory());
+  UseFileSystem(failing);
+  game_.AddFile("GAME2.SAV", before_);
+  const std::string other = game_.PathOf("GAME2.SAV");
+  const std::size_t firstBefore = BytesWrittenTo(path_);
+  const std::size_t otherBefore = BytesWrittenTo(other);
   Open();
   std::vector<ByteWrite> three;
   AddWord(three, 20, 10000);
   AddByte(three, 3, 1);
-  ASSERT_TRUE(WriteConfirmed(three));
-  EXPECT_EQ(BytesWrittenTo(path_), 3u);
-  std::vector<ByteWrite> outside;
-  AddByte(outside, kLength + 1, 1);
-  EXPECT_FALSE(WriteConfirmed(outside));  // refused: nothing written, nothing counted
+  ASSERT_TRUE(Write(three));
+  EXPECT_EQ(BytesWrittenTo(path_), firstBefore + 3);
+  EXPECT_FALSE(Write({{kLength + 1, 1}}));  // refused: nothing written, nothing counted
 
-  const std::string other = SaveBuilder(kLength).WriteTo(dir_.Path(), "GAME2.SAV");
-  ASSERT_TRUE(OpenSaveFile(other));
-  ASSERT_TRUE(WriteConfirmed({{1, 1}}));
-  ASSERT_TRUE(OpenSaveFile(path_));
+  SaveFileError error;
+  ASSERT_TRUE(OpenSaveFile(other, error));
+  ASSERT_TRUE(Write({{1, 1}}));
+  Open();
   // A save cut short counts the bytes that did go in.
-  FailNextFileOperation(FileOperation::kWrite, ENOSPC, 2);
-  console_.AddKeys({Enter()});
-  EXPECT_FALSE(WriteConfirmed(three));
-  EXPECT_EQ(BytesWrittenTo(path_), 4u);
-  EXPECT_EQ(BytesWrittenTo(other), 1u);
+  failing.FailNext(FileOperation::kWrite, ENOSPC, 2);
+  EXPECT_FALSE(Write(three));
+  EXPECT_EQ(BytesWrittenTo(path_), firstBefore + 4);
+  EXPECT_EQ(BytesWrittenTo(other), otherBefore + 1);
   const auto first = std::find_if(FilesWritten().begin(), FilesWritten().end(),
                                   [&](const FileWritten& file) { return file.path == path_; });
-  ASSERT_NE(first, FilesWritten().end());
-  ASSERT_NE(first + 1, FilesWritten().end());
-  EXPECT_EQ((first + 1)->path, other) << "in the order of their first save";
+  const auto second = std::find_if(FilesWritten().begin(), FilesWritten().end(),
+                                   [&](const FileWritten& file) { return file.path == other; });
+  EXPECT_LT(first, second) << "in the order of their first save";
 }
 
-TEST_F(SaveFileTest, AFifo_IsRefusedWithoutWaiting) {
-  const std::string fifo = dir_.Path() + "/PIPE.SAV";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(OpenSaveFile(fifo));
-  EXPECT_FALSE(SaveFileIsOpen());
-  EXPECT_EQ(Message().substr(0, 12 + fifo.size()), "Cannot open " + fifo);
-  EXPECT_NE(Message().find("not a regular file"), std::string::npos) << Message();
-}
-
-TEST_F(SaveFileTest, ADirectory_IsRefused) {
-  EXPECT_FALSE(OpenSaveFile(dir_.Path()));
-  EXPECT_FALSE(SaveFileIsOpen());
-  EXPECT_EQ(Message().substr(0, 12 + dir_.Path().size()), "Cannot open " + dir_.Path());
-}
-
-TEST_F(SaveFileTest, AMissingFile_IsRefusedAndNotCreated) {
-  const std::string missing = dir_.Path() + "/GONE.SAV";
-  EXPECT_FALSE(OpenSaveFile(missing));
-  EXPECT_NE(Message().find("No such file or directory"), std::string::npos) << Message();
-  EXPECT_NE(access(missing.c_str(), F_OK), 0);
-}
-
-TEST_F(SaveFileTest, AFileOf2GiBOrMore_IsRefused) {
-  const std::string huge = dir_.Path() + "/HUGE.SAV";
-  const int fd = open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
-  ASSERT_GE(fd, 0);
-  const bool sparse = ftruncate(fd, off_t{1} << 31) == 0;
-  close(fd);
-  if (!sparse) GTEST_SKIP() << "the file system refuses a sparse file of 2 GiB";
-  EXPECT_FALSE(OpenSaveFile(huge));
-  EXPECT_FALSE(SaveFileIsOpen());
-  EXPECT_NE(Message().find("2 GiB or larger"), std::string::npos) << Message();
-}
-
-// As root, where permissions do not bind, the refusal the system would give
-// is injected instead; the test says which one it saw.
-TEST_F(SaveFileTest, AReadOnlyFile_IsRefusedWithTheReason) {
-  if (geteuid() == 0) {
-    RecordProperty("refusal", "injected EACCES (running as root)");
-    FailNextFileOperation(FileOperation::kOpen, EACCES);
-  } else {
-    RecordProperty("refusal", "chmod 0400");
-    ASSERT_EQ(chmod(path_.c_str(), 0400), 0);
-  }
-  EXPECT_FALSE(OpenSaveFile(path_));
-  EXPECT_FALSE(SaveFileIsOpen());
-  EXPECT_EQ(Message().substr(0, 12 + path_.size()), "Cannot open " + path_);
-  EXPECT_NE(Message().find("Permission denied"), std::string::npos) << Message();
-}
-
-TEST_F(SaveFileTest, AFailedOpen_ForgetsTheWritesOfTheFileBefore) {
+TEST_F(SaveFileTest, AFailedOpen_LeavesNothingOfTheFileBefore) {
   Open();
-  ASSERT_TRUE(WriteByteAt(1, 0));
-  EXPECT_FALSE(OpenSaveFile(dir_.Path() + "/GONE.SAV"));
-  EXPECT_TRUE(WritesSinceOpen().empty());
+  SaveFileError error;
+  EXPECT_FALSE(OpenSaveFile(game_.PathOf("GONE.SAV"), error));
+  EXPECT_EQ(error.step, SaveFileError::Step::kOpen);
+  EXPECT_EQ(error.path, game_.PathOf("GONE.SAV"));
+  EXPECT_EQ(error.reason, "No such file or directory");
+  EXPECT_FALSE(SaveFileIsOpen());
+  EXPECT_EQ(SaveFileLength(), 0);
+  EXPECT_EQ(ReadByteAt(1), 0);
+  EXPECT_TRUE(SaveBytes().empty());
+  EXPECT_FALSE(Write({{1, 0}}));
+  EXPECT_TRUE(Writes().empty()) << "nothing reaches the file opened before";
 }
 
 }  // namespace

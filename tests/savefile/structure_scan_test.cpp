@@ -9,7 +9,7 @@
 #include "console/screen_keyboard.h"
 #include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
-#include "support/temp_dir.h"
+#include "support/game_directory.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
@@ -19,17 +19,14 @@ using L = StandardLayout;
 
 const std::string kBlankRow(kScreenColumns, ' ');
 
-// Writes the save, opens it and runs the whole scan on the console; a failing
-// scan is answered with Enter at its pause.
+// Puts the save into a game directory in memory, opens it and runs the whole
+// scan on the console; a failing scan is answered with Enter at its pause.
 class ScanTest : public ::testing::Test {
  protected:
-  ~ScanTest() override {
-    CloseSaveFile();
-    ResetLayout();
-  }
-
   void Open(const SaveBuilder& save) {
-    ASSERT_TRUE(OpenSaveFile(save.WriteTo(dir_.Path(), "GAME1.SAV")));
+    game_.AddSave("GAME1.SAV", save);
+    SaveFileError error;
+    ASSERT_TRUE(OpenSaveFile(game_.PathOf("GAME1.SAV"), error)) << error.reason;
   }
 
   bool Scan(const SaveBuilder& save) {
@@ -49,7 +46,7 @@ class ScanTest : public ::testing::Test {
     return found;
   }
 
-  TempDir dir_;
+  GameDirectory game_;
   VirtualConsole screen_;
 };
 
@@ -78,7 +75,7 @@ TEST_F(ScanTest, StandardSave_PassesWithEveryPositionWhereItWasBuilt) {
   EXPECT_EQ(screen_.Row(22), kBlankRow);
   EXPECT_EQ(screen_.TextAt(23, 1, 14), "LS_REG found. ");
   EXPECT_EQ(screen_.Row(24), kBlankRow);
-  EXPECT_EQ(WritesSinceOpen().size(), 0u);
+  EXPECT_TRUE(game_.Writes("GAME1.SAV").empty());
 }
 
 // Each tag's search sends the screen first, so the player sees the scan

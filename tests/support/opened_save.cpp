@@ -5,22 +5,19 @@
 #include "console/screen_keyboard.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
-#include "support/virtual_console.h"
 
 namespace savedit::test {
 
-OpenedSave::OpenedSave(const SaveBuilder& save, bool scanShouldPass)
+OpenedSave::OpenedSave(const SaveBuilder& save, bool scanShouldPass, const std::string& root)
     : scratch_({Enter()}),  // answers the pause of a failed scan
-      path_(save.WriteTo(dir_.Path(), "GAME1.SAV")),
+      game_({.root = root}),
+      path_(game_.PathOf(kName)),
       before_(save.Bytes()) {
+  game_.AddSave(kName, save);
   UseConsole(scratch_);
-  EXPECT_TRUE(OpenSaveFile(path_)) << scratch_.Dump();
+  SaveFileError error;
+  EXPECT_TRUE(OpenSaveFile(path_, error)) << error.reason;
   EXPECT_EQ(StructureScan(), scanShouldPass) << scratch_.Dump();
-}
-
-OpenedSave::~OpenedSave() {
-  CloseSaveFile();
-  ResetLayout();
 }
 
 }  // namespace savedit::test

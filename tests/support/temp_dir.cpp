@@ -23,24 +23,6 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-LongTempPaths::LongTempPaths() {
-  const std::string deep = base_.Path() + "/" + std::string(80, 'd');
-  std::filesystem::create_directory(deep);
-  if (const char* before = std::getenv("TMPDIR")) {
-    previous_ = before;
-    hadPrevious_ = true;
-  }
-  setenv("TMPDIR", deep.c_str(), 1);
-}
-
-LongTempPaths::~LongTempPaths() {
-  if (hadPrevious_) {
-    setenv("TMPDIR", previous_.c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
-}
-
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

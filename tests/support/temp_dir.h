@@ -1,4 +1,4 @@
-// Temporary directories for tests, and reading files back to compare them.
+// Temporary directories for tests and tools, and comparing files.
 #pragma once
 
 #include <cstdint>
@@ -23,21 +23,7 @@ class TempDir {
   std::string path_;
 };
 
-// For its lifetime every TempDir is made inside a directory whose path is
-// longer than a screen row, so that tests can show how long paths are drawn.
-class LongTempPaths {
- public:
-  LongTempPaths();
-  ~LongTempPaths();
-  LongTempPaths(const LongTempPaths&) = delete;
-  LongTempPaths& operator=(const LongTempPaths&) = delete;
-
- private:
-  TempDir base_;
-  std::string previous_;
-  bool hadPrevious_ = false;
-};
-
+// A file on disk, whole.
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 // Positions (from 1) where the two differ; a difference in length counts as
 // every position past the shorter.

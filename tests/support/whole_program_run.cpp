@@ -4,9 +4,6 @@
 #include <array>
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string_view>
 
 #include "catalogs/name_catalogs.h"
@@ -16,7 +13,7 @@
 #include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
-#include "support/temp_dir.h"
+#include "support/game_directory.h"
 
 namespace savedit::test {
 
@@ -63,61 +60,9 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-// In one read: the run compares the whole file often, and a Debug build's
-// stream iterators would make that the run's slowest part.
-std::vector<std::uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::vector<std::uint8_t> bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
-
 bool IsYes(const KeyText& key) {
   return key == "Y" || key == "y";
 }
-
-// Makes a fresh game directory the current directory, and forgets every
-// module's state on the way in and out.
-class GameDirectoryForRun {
- public:
-  GameDirectoryForRun(const std::vector<std::uint8_t>& save, const std::string& name)
-      : previous_(std::filesystem::current_path()) {
-    ForgetEverything();
-    std::filesystem::create_directory(dir_.Path() + "/SAVEGAME");
-    path_ = dir_.Path() + "/SAVEGAME/" + name;
-    std::ofstream out(path_, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(save.data()),
-              static_cast<std::streamsize>(save.size()));
-    if (!out) throw std::runtime_error("cannot write " + path_);
-    out.close();
-    // Opening a file starts the write log afresh: what an earlier run wrote
-    // must not count as this run's.
-    if (OpenSaveFile(path_)) CloseSaveFile();
-    std::filesystem::current_path(dir_.Path());
-  }
-  ~GameDirectoryForRun() {
-    ForgetEverything();
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-  }
-  GameDirectoryForRun(const GameDirectoryForRun&) = delete;
-  GameDirectoryForRun& operator=(const GameDirectoryForRun&) = delete;
-
-  const std::string& SavePathOfRun() const { return path_; }
-
- private:
-  static void ForgetEverything() {
-    CloseSaveFile();
-    ResetLayout();
-    ForgetSaveFiles();
-    SetAbortFlag(false);
-  }
-
-  std::filesystem::path previous_;
-  TempDir dir_;
-  std::string path_;
-};
 
 // The original bytes with every logged write applied, in order.
 class ExpectedFile {
@@ -152,8 +97,12 @@ class ExpectedFile {
 class CheckingConsole : public VirtualConsole {
  public:
   CheckingConsole(const std::vector<KeyText>& script, const std::vector<std::uint8_t>& original,
-                  std::string path, WholeProgramRun& run)
-      : VirtualConsole(script), expected_(original), path_(std::move(path)), run_(run) {}
+                  const MemoryFileSystem& files, std::string path, WholeProgramRun& run)
+      : VirtualConsole(script),
+        expected_(original),
+        files_(files),
+        path_(std::move(path)),
+        run_(run) {}
 
   KeyText PollKey() override {
     TakeInWrites();
@@ -164,27 +113,26 @@ class CheckingConsole : public VirtualConsole {
     return lastKey_;
   }
 
-  // The writes since the last key read. The log starts afresh when a file is
-  // opened: whatever it holds then is new.
+  // The writes since the last key read: the file's log only ever grows.
   void TakeInWrites() {
-    const std::vector<ByteWrite>& log = WritesSinceOpen();
-    const bool continues =
-        log.size() >= seen_.size() && std::equal(seen_.begin(), seen_.end(), log.begin());
-    const std::size_t firstNew = continues ? seen_.size() : 0;
-    if (continues && log.size() == seen_.size()) return;
-    if (firstNew < log.size() && !(IsYes(lastKey_) && IsSaveQuestion(lastScreen_))) {
+    const std::vector<ByteWrite>& log = files_.Writes(path_);
+    if (log.size() == seen_) return;
+    if (!(IsYes(lastKey_) && IsSaveQuestion(lastScreen_))) {
       run_.faults.push_back("a write followed the key \"" + Printable(lastKey_) + "\" on the " +
                             (lastScreen_.empty() ? "start" : lastScreen_) + " screen");
     }
-    for (std::size_t i = firstNew; i < log.size(); ++i) expected_.Apply(log[i], run_.faults);
-    run_.bytesWritten += log.size() - firstNew;
-    seen_ = log;
-    expected_.Compare(FileBytes(path_), run_.faults);
+    if (files_.WritesSynced(path_) != log.size()) {
+      run_.faults.push_back("a save ended without syncing its last byte");
+    }
+    for (std::size_t i = seen_; i < log.size(); ++i) expected_.Apply(log[i], run_.faults);
+    run_.bytesWritten += log.size() - seen_;
+    seen_ = log.size();
+    expected_.Compare(files_.Bytes(path_), run_.faults);
   }
 
   void Finish() {
     TakeInWrites();
-    run_.after = FileBytes(path_);
+    run_.after = files_.Bytes(path_);
     expected_.Compare(run_.after, run_.faults);
   }
 
@@ -197,9 +145,10 @@ class CheckingConsole : public VirtualConsole {
   }
 
   ExpectedFile expected_;
+  const MemoryFileSystem& files_;
   std::string path_;
   WholeProgramRun& run_;
-  std::vector<ByteWrite> seen_;
+  std::size_t seen_ = 0;
   std::string lastScreen_;
   KeyText lastKey_;
 };
@@ -302,8 +251,9 @@ const std::vector<BaseSave>& BaseSaves() {
 WholeProgramRun RunWholeProgram(const std::vector<std::uint8_t>& save,
                                 const std::vector<KeyText>& script, const std::string& name) {
   WholeProgramRun run;
-  GameDirectoryForRun directory(save, name);
-  CheckingConsole console(script, save, directory.SavePathOfRun(), run);
+  GameDirectory directory;
+  directory.AddFile(name, save);
+  CheckingConsole console(script, save, directory.Memory(), directory.PathOf(name), run);
   UseConsole(console);
   try {
     MainProgram();

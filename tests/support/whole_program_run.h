@@ -1,23 +1,24 @@
 // One run of the whole program on the virtual console, and the promise every
 // run must keep, checked as it goes.
 //
-// RunWholeProgram puts the save into a fresh game directory (SAVEGAME/<name>),
-// makes that the current directory for the run, and runs MainProgram from the
+// RunWholeProgram puts the save into a fresh game directory in memory
+// (SAVEGAME/<name>, support/game_directory.h) and runs MainProgram from the
 // chooser through whatever screens the keys reach. A script that runs out
 // while the program waits ends the run cleanly: that is not a fault. What a
 // run must keep, whatever the file holds and whatever the keys:
 //   - no exception leaves the program, and it ends (the script bounds it);
 //   - the file keeps its length;
-//   - the file holds its first bytes with exactly the logged writes applied,
-//     and every write stands inside the file;
+//   - the file holds its first bytes with exactly the writes the file system
+//     logged applied, and every write stands inside the file;
 //   - every write comes after the key "Y" or "y" answered a save question,
-//     before the next key is read;
+//     before the next key is read, and the file is synced after its last;
 //   - a program that ends by itself leaves the screen cleared and the file closed.
 // Module state is forgotten before and after each run (the listing, the open
 // file, the layout, the AbortFlag), so no run sees another's.
 //
-// It relies on the virtual console, the save file's write log and the driver,
-// and uses no test framework: the property test and the fuzz target share it.
+// It relies on the virtual console, the in-memory file system's log of writes
+// and the driver, and uses no test framework: the property test and the fuzz
+// target share it.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,178 @@
+#include "support/memory_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+
+namespace savedit::test {
+
+namespace {
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+bool Hidden(const std::string& name) {
+  return name.empty() || name.front() == '.';
+}
+
+class MemoryFile final : public OpenFile {
+ public:
+  explicit MemoryFile(std::shared_ptr<MemoryFileSystem::File> file) : file_(std::move(file)) {}
+
+  bool Status(FileStatus& status, FileError&) override {
+    status = {.length = static_cast<std::int64_t>(file_->bytes.size()), .deleted = !file_->linked};
+    return true;
+  }
+
+  std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into, FileError&) override {
+    const auto size = static_cast<std::int64_t>(file_->bytes.size());
+    if (offset >= size) return 0;
+    const auto count = std::min(static_cast<std::int64_t>(into.size()), size - offset);
+    std::copy_n(file_->bytes.begin() + offset, count, into.begin());
+    return count;
+  }
+
+  // As a positional write does, a byte past the end lengthens the file.
+  bool WriteByteAt(std::int64_t offset, std::uint8_t byte, FileError&) override {
+    const auto at = static_cast<std::size_t>(offset);
+    if (at >= file_->bytes.size()) file_->bytes.resize(at + 1, 0);
+    file_->bytes[at] = byte;
+    file_->writes.push_back({static_cast<FilePos>(offset + 1), byte});
+    return true;
+  }
+
+  bool Sync(FileError&) override {
+    file_->synced = file_->writes.size();
+    return true;
+  }
+
+ private:
+  std::shared_ptr<MemoryFileSystem::File> file_;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem(const std::string& currentDirectory) {
+  directories_["/"];
+  current_ = Normal(currentDirectory);
+  AddDirectory(current_);
+}
+
+void MemoryFileSystem::AddDirectory(const std::string& path) {
+  const std::string normal = Normal(path);
+  if (directories_.contains(normal)) return;
+  if (files_.contains(normal)) throw std::logic_error("a file stands at " + normal);
+  AddDirectory(ParentOf(normal));
+  directories_[normal];
+  AddEntry(normal);
+}
+
+void MemoryFileSystem::WriteFile(const std::string& path, std::vector<std::uint8_t> bytes) {
+  const std::string normal = Normal(path);
+  if (directories_.contains(normal)) throw std::logic_error("a directory stands at " + normal);
+  std::shared_ptr<File>& file = files_[normal];
+  if (!file) {
+    file = std::make_shared<File>();
+    AddDirectory(ParentOf(normal));
+    AddEntry(normal);
+  }
+  file->bytes = std::move(bytes);
+}
+
+void MemoryFileSystem::Resize(const std::string& path, std::size_t length) {
+  const auto file = files_.find(Normal(path));
+  if (file == files_.end()) throw std::logic_error("no file " + path);
+  file->second->bytes.resize(length, 0);
+}
+
+void MemoryFileSystem::Remove(const std::string& path) {
+  const std::string normal = Normal(path);
+  if (const auto file = files_.find(normal); file != files_.end()) {
+    file->second->linked = false;
+    files_.erase(file);
+  } else if (directories_.contains(normal)) {
+    for (const std::string& name : Entries(normal)) Remove(normal + "/" + name);
+    directories_.erase(normal);
+  } else {
+    return;
+  }
+  std::vector<std::string>& siblings = directories_[ParentOf(normal)];
+  siblings.erase(std::find(siblings.begin(), siblings.end(), NameOf(normal)));
+}
+
+bool MemoryFileSystem::IsFile(const std::string& path) const {
+  return files_.contains(Normal(path));
+}
+
+std::vector<std::uint8_t> MemoryFileSystem::Bytes(const std::string& path) const {
+  const auto file = files_.find(Normal(path));
+  return file == files_.end() ? std::vector<std::uint8_t>() : file->second->bytes;
+}
+
+const std::vector<ByteWrite>& MemoryFileSystem::Writes(const std::string& path) const {
+  static const std::vector<ByteWrite> none;
+  const auto file = files_.find(Normal(path));
+  return file == files_.end() ? none : file->second->writes;
+}
+
+std::size_t MemoryFileSystem::WritesSynced(const std::string& path) const {
+  const auto file = files_.find(Normal(path));
+  return file == files_.end() ? 0 : file->second->synced;
+}
+
+std::vector<std::string> MemoryFileSystem::RegularFiles(const std::string& directory,
+                                                        std::size_t most) {
+  std::vector<std::string> names;
+  const std::string normal = Normal(directory);
+  for (const std::string& name : Entries(normal)) {
+    if (names.size() == most) break;
+    if (!Hidden(name) && files_.contains(Normal(normal + "/" + name))) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> MemoryFileSystem::Subdirectories(const std::string& directory) {
+  std::vector<std::string> names;
+  const std::string normal = Normal(directory);
+  for (const std::string& name : Entries(normal)) {
+    if (!Hidden(name) && directories_.contains(Normal(normal + "/" + name))) names.push_back(name);
+  }
+  return names;
+}
+
+std::unique_ptr<OpenFile> MemoryFileSystem::Open(const std::string& path, FileError& error) {
+  const std::string normal = Normal(path);
+  if (const auto file = files_.find(normal); file != files_.end()) {
+    return std::make_unique<MemoryFile>(file->second);
+  }
+  error = SystemError(directories_.contains(normal) ? EISDIR : ENOENT);
+  return nullptr;
+}
+
+std::string MemoryFileSystem::Normal(const std::string& path) const {
+  const std::string absolute = path.starts_with('/') ? path : current_ + "/" + path;
+  std::string normal;
+  for (char c : absolute) {
+    if (c != '/' || !normal.ends_with('/')) normal += c;
+  }
+  if (normal.size() > 1 && normal.ends_with('/')) normal.pop_back();
+  return normal;
+}
+
+std::vector<std::string> MemoryFileSystem::Entries(const std::string& directory) const {
+  const auto found = directories_.find(directory);
+  return found == directories_.end() ? std::vector<std::string>() : found->second;
+}
+
+void MemoryFileSystem::AddEntry(const std::string& path) {
+  if (path == "/") return;
+  directories_[ParentOf(path)].push_back(NameOf(path));
+}
+
+}  // namespace savedit::test

@@ -1,0 +1,79 @@
+// A file system held in memory, for the flow tests, the property test and the
+// fuzz target: files as bytes by path, directories that keep their entries in
+// the order they were made, a current directory, and for each file an
+// append-only log of the bytes the program wrote into it and of its syncs.
+//
+// Paths are absolute and "/"-separated; repeated and trailing slashes do not
+// count. Opening a directory fails with EISDIR, a missing file with ENOENT.
+// A file removed while the program holds it open stays with the program, as
+// on a POSIX file system: it still reads and writes, and its status says it
+// was deleted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "savefile/file_system.h"
+#include "savefile/save_file.h"
+
+namespace savedit {
+
+// Lets a failing comparison of write lists say which byte went where.
+inline void PrintTo(const ByteWrite& write, std::ostream* os) {
+  *os << "{" << write.position << ": " << write.value << "}";
+}
+
+}  // namespace savedit
+
+namespace savedit::test {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // The current directory is made with its parents.
+  explicit MemoryFileSystem(const std::string& currentDirectory = "/");
+
+  void AddDirectory(const std::string& path);  // and its parents
+  // Puts the bytes into the file, its directories made as needed. A file that
+  // exists keeps its identity and its log, as when another program writes it.
+  void WriteFile(const std::string& path, std::vector<std::uint8_t> bytes);
+  // Cuts or lengthens the file, as another program might.
+  void Resize(const std::string& path, std::size_t length);
+  // A file, or a directory with all it holds.
+  void Remove(const std::string& path);
+
+  bool IsFile(const std::string& path) const;
+  // Empty when there is no such file.
+  std::vector<std::uint8_t> Bytes(const std::string& path) const;
+  // The bytes the program wrote into the file, in order, at positions from 1.
+  const std::vector<ByteWrite>& Writes(const std::string& path) const;
+  // How many of those the file held at its last sync.
+  std::size_t WritesSynced(const std::string& path) const;
+
+  std::string CurrentDirectory() override { return current_; }
+  std::vector<std::string> RegularFiles(const std::string& directory, std::size_t most) override;
+  std::vector<std::string> Subdirectories(const std::string& directory) override;
+  std::unique_ptr<OpenFile> Open(const std::string& path, FileError& error) override;
+
+  struct File {
+    std::vector<std::uint8_t> bytes;
+    std::vector<ByteWrite> writes;
+    std::size_t synced = 0;
+    bool linked = true;
+  };
+
+ private:
+  std::string Normal(const std::string& path) const;
+  std::vector<std::string> Entries(const std::string& directory) const;
+  void AddEntry(const std::string& path);
+
+  std::string current_;
+  std::map<std::string, std::shared_ptr<File>> files_;
+  std::map<std::string, std::vector<std::string>> directories_;  // the names in each, in order
+};
+
+}  // namespace savedit::test
