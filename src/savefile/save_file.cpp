@@ -26,8 +26,23 @@ SaveFileError Failure(SaveFileError::Step step, std::string reason) {
   return {.step = step, .path = savePath, .reason = std::move(reason)};
 }
 
-// Up to into.size() bytes from offset, an interrupted read made again: how
-// many came, or -1.
+// A call that a signal interrupted before it did anything is made again: the
+// terminal's signals only record that they came.
+std::unique_ptr<OpenFile> OpenThrough(const std::string& path, FileError& error) {
+  for (;;) {
+    std::unique_ptr<OpenFile> opened = Files().Open(path, error);
+    if (opened || error.code != EINTR) return opened;
+  }
+}
+
+bool SyncFile(FileError& error) {
+  while (!file->Sync(error)) {
+    if (error.code != EINTR) return false;
+  }
+  return true;
+}
+
+// Up to into.size() bytes from offset: how many came, or -1.
 std::int64_t ReadStretch(std::size_t offset, std::span<std::uint8_t> into, FileError& error) {
   for (;;) {
     const std::int64_t got = file->ReadAt(static_cast<std::int64_t>(offset), into, error);
@@ -68,7 +83,7 @@ void CountWritten(std::size_t bytes) {
   written->bytes += bytes;
 }
 
-// One byte through to the file, an interrupted write made again, then into the copy.
+// One byte through to the file, then into the copy.
 bool PutByte(FilePos p, std::uint8_t byte, FileError& error) {
   while (!file->WriteByteAt(p - 1, byte, error)) {
     if (error.code != EINTR) return false;
@@ -158,7 +173,7 @@ bool WriteAndSync(const std::vector<ByteWrite>& writes, SaveFileError& error) {
     error.planned = writes.size();
     return false;
   }
-  if (!file->Sync(failure)) {
+  if (!SyncFile(failure)) {
     error = Failure(SaveFileError::Step::kSync, failure.reason);
     return false;
   }
@@ -172,7 +187,7 @@ bool OpenSaveFile(const std::string& path, SaveFileError& error) {
   savePath = path;
   saveFileLength = 0;
   FileError failure;
-  std::unique_ptr<OpenFile> opened = Files().Open(path, failure);
+  std::unique_ptr<OpenFile> opened = OpenThrough(path, failure);
   FileStatus status;
   if (opened && !opened->Status(status, failure)) opened.reset();
   if (!opened) {

@@ -78,14 +78,19 @@ TEST_F(FileFaults, ClearFaults_DisarmsEveryKind) {
   EXPECT_EQ(console_.KeysLeft(), 4u) << "nothing was told";
 }
 
-TEST_F(FileFaults, AnInterruptedReadOrWrite_IsTriedAgain) {
+// A signal that comes during file work only records that it came, and the
+// call it interrupted is made again.
+TEST_F(FileFaults, AnInterruptedOpenReadWriteOrSync_IsTriedAgain) {
   const std::string path = Make(game_.Root(), "GAME1.SAV");
+  failing_.FailNext(FileOperation::kOpen, EINTR);
   failing_.FailNext(FileOperation::kRead, EINTR);
   ASSERT_TRUE(OpenChosenFile(path)) << console_.Dump();
   EXPECT_EQ(ReadByteAt(100), 100);
   failing_.FailNext(FileOperation::kWrite, EINTR, 2);
+  failing_.FailNext(FileOperation::kSync, EINTR);
   EXPECT_TRUE(SaveChanges(Writes(1, 3)));
   EXPECT_EQ(Changed(path), (std::vector<FilePos>{1, 2, 3}));
+  EXPECT_EQ(game_.Memory().WritesSynced(path), 3u);
   EXPECT_EQ(console_.KeysLeft(), 4u) << "nothing was told";
 }
 
