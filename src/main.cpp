@@ -62,10 +62,19 @@ Options:
   --version        show the version and exit
 
 Exit status:
-  0  savedit ended normally
-  1  standard input or output is not a terminal, or the terminal could not be
-     set up or failed
-  2  the command line was wrong
+  0    savedit ended normally
+  1    standard input or output is not a terminal, the terminal could not be
+       set up, or it was lost (end of input, the other side gone)
+  2    the command line was wrong
+  129  a hang-up (SIGHUP)
+  130  Ctrl-C (SIGINT)
+  131  Ctrl-\ (SIGQUIT)
+  134  an internal error (SIGABRT)
+  143  SIGTERM
+Ended by a signal, savedit puts the terminal back and dies of the signal,
+which the shell shows as 128 and the signal's number; a save being written is
+finished first. Ctrl-Z suspends savedit with the terminal put back, and "fg"
+brings its screen back.
 )";
 
 int RunEditor();
@@ -105,6 +114,8 @@ int RunEditor() {
   try {
     MainProgram();
   } catch (const std::exception& failure) {
+    // TerminalLost among them: the screens have unwound, and the terminal is
+    // put back as far as it still can be.
     terminal.reset();
     std::fprintf(stderr, "savedit: %s\n", failure.what());
     TellWhatWasWritten();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -29,6 +30,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kFlushInterval = std::chrono::milliseconds(50);
+// The longest a put-back waits in the main loop for a terminal that does not
+// take its bytes: a slow terminal gets its screen back, a stalled one does not
+// hold up the end of the program.
+constexpr auto kPutBackWait = std::chrono::milliseconds(250);
 // A window reported larger than this is blanked only this far for the
 // too-small notice.
 constexpr int kLargestWindow = 1000;
@@ -40,59 +45,144 @@ constexpr std::string_view kSetUp = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036s\x1b
 constexpr std::string_view kRestore = "\x1b[?1036r\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
 
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
                                    SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 
-// What the signal handlers share with the console: only what a handler may
-// touch, and only write(), tcsetattr() and tcflush() are done with it there.
-volatile sig_atomic_t terminalTaken = 0;
-volatile sig_atomic_t windowResized = 0;
-volatile sig_atomic_t resumed = 0;
-int terminalInput = -1;
-int terminalOutput = -1;
-bool inputIsTerminal = false;
-termios foundModes{};
-int wakeWrite = -1;
+// The set-up of the terminal, in its order; each stage rests on those before
+// it, and the terminal is given back from the last stage taken to the first.
+enum Stage : int {
+  kNothing,
+  kWakePipe,  // the self-pipe by which a signal ends the wait for a key
+  kHandlers,  // the signal handlers, recording into the session
+  kRawModes,  // the input's raw mode
+  kScreen,    // the screen's modes; given back, it also discards unread keys
+};
 
-bool terminalOpen = false;
-std::array<struct sigaction, std::size(kHandledSignals)> previousActions{};
+// How long a write may wait for a terminal that does not take its bytes.
+enum class Patience {
+  kUntilWritten,  // a frame: until it is all written, or a terminating signal came
+  kBriefly,       // a put-back from the main loop: kPutBackWait at most
+  kNotAtAll,      // a put-back in a signal handler or at exit(): what it takes at once
+};
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno == EAGAIN) {
-      pollfd out{fd, POLLOUT, 0};
-      poll(&out, 1, 100);
-      continue;
-    }
-    if (written <= 0) return;  // a hang-up: the next read ends the program
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+// All there is of the terminal's life: what was found, how far it has been
+// taken, and what the signal handlers recorded for PollKey to act on. Only
+// what a handler may touch is touched there, and only with calls that are
+// safe in a handler.
+struct TerminalSession {
+  int input = -1;
+  int output = -1;
+  bool inputIsTerminal = false;
+  termios foundModes{};
+  int foundOutputFlags = -1;  // -1: unknown, so never changed
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  std::array<struct sigaction, std::size(kHandledSignals)> previousActions{};
+  volatile sig_atomic_t stage = kNothing;
+  volatile sig_atomic_t terminatingSignal = 0;  // the first that came
+  volatile sig_atomic_t suspendAsked = 0;
+  volatile sig_atomic_t resumed = 0;
+  volatile sig_atomic_t windowResized = 0;
+};
+
+// The session of the one terminal console, for the signal handlers and exit().
+std::atomic<TerminalSession*> activeSession{nullptr};
+static_assert(std::atomic<TerminalSession*>::is_always_lock_free);
+
+bool TerminatingSignalCame(const TerminalSession& session) {
+  return session.terminatingSignal != 0;
+}
+
+void DrainWakePipe(const TerminalSession& session) {
+  char buffer[64];
+  while (read(session.wakeRead, buffer, sizeof buffer) > 0) {
   }
 }
 
-// Safe in a signal handler.
-void PutTerminalBack() {
-  if (terminalTaken == 0) return;
-  terminalTaken = 0;
-  // Keys not read yet (the rest of a paste) would otherwise run in the shell;
-  // dropped before the shell's screen is back, so none typed after it is lost.
-  if (inputIsTerminal) tcflush(terminalInput, TCIFLUSH);
-  WriteAll(terminalOutput, kRestore);
-  if (inputIsTerminal) tcsetattr(terminalInput, TCSANOW, &foundModes);
+// Until the output takes bytes again; false when the patience ran out.
+bool WaitUntilWritable(TerminalSession& session, Patience patience, Clock::time_point deadline) {
+  for (;;) {
+    if (patience == Patience::kUntilWritten && TerminatingSignalCame(session)) return false;
+    int timeout = -1;
+    if (patience == Patience::kBriefly) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      timeout = static_cast<int>(left.count());
+    }
+    // The wake-up pipe ends the wait when a signal comes; what the signal
+    // asks for stays recorded in the session.
+    std::array<pollfd, 2> fds{{{session.output, POLLOUT, 0}, {session.wakeRead, POLLIN, 0}}};
+    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return false;
+    if (fds[1].revents != 0) DrainWakePipe(session);
+    if (fds[0].revents != 0) return true;  // writable, or an error the write will tell
+  }
 }
 
-void Wake() {
+// Writes without ever blocking in write(): the output is non-blocking for the
+// time of the write and then as it was found, so that the shell, which shares
+// it, never sees the change. 0 when written or given up, else the errno of a
+// terminal that is gone. Safe in a signal handler with Patience::kNotAtAll.
+int WriteToTerminal(TerminalSession& session, std::string_view bytes, Patience patience) {
+  const int found = session.foundOutputFlags;
+  const bool madeNonBlocking = found != -1 && (found & O_NONBLOCK) == 0 &&
+                               fcntl(session.output, F_SETFL, found | O_NONBLOCK) == 0;
+  const Clock::time_point deadline =
+      patience == Patience::kBriefly ? Clock::now() + kPutBackWait : Clock::time_point::max();
+  int failure = 0;
+  while (!bytes.empty()) {
+    const ssize_t written = write(session.output, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    // Interrupted or full; a blocking output (its flags unknown) is
+    // interrupted by a terminating signal, whose handler does not restart it.
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      failure = errno;
+      break;
+    }
+    if (patience == Patience::kNotAtAll || !WaitUntilWritable(session, patience, deadline)) break;
+  }
+  if (madeNonBlocking) fcntl(session.output, F_SETFL, found);
+  return failure;
+}
+
+void Wake(const TerminalSession& session) {
   const char byte = 0;
-  if (write(wakeWrite, &byte, 1) < 0) return;  // the pipe is full: a wake is pending anyway
+  if (write(session.wakeWrite, &byte, 1) < 0) return;  // the pipe is full: a wake is pending anyway
+}
+
+// The handler of every signal but SIGABRT: it records, and wakes the wait.
+void RecordSignal(int signalNumber) {
+  const int savedErrno = errno;
+  if (TerminalSession* session = activeSession.load()) {
+    switch (signalNumber) {
+      case SIGTSTP:
+        session->suspendAsked = 1;
+        break;
+      case SIGCONT:
+        session->resumed = 1;
+        break;
+      case SIGWINCH:
+        session->windowResized = 1;
+        break;
+      default:
+        if (session->terminatingSignal == 0) session->terminatingSignal = signalNumber;
+    }
+    Wake(*session);
+  }
+  errno = savedErrno;
 }
 
 void SetAction(int signalNumber, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // A window change or a resume never makes the program's own calls fail; a
+  // terminating signal does, so that a write blocked on a stalled terminal
+  // returns.
+  const bool news = signalNumber == SIGTSTP || signalNumber == SIGCONT || signalNumber == SIGWINCH;
+  action.sa_flags = news ? SA_RESTART : 0;
   sigaction(signalNumber, &action, nullptr);
 }
 
@@ -105,64 +195,6 @@ void RaiseWithDefaultAction(int signalNumber) {
   raise(signalNumber);
 }
 
-void OnTerminatingSignal(int signalNumber) {
-  PutTerminalBack();
-  RaiseWithDefaultAction(signalNumber);
-}
-
-void OnSuspend(int) {
-  const int savedErrno = errno;
-  PutTerminalBack();
-  RaiseWithDefaultAction(SIGTSTP);  // stops here until SIGCONT
-  SetAction(SIGTSTP, OnSuspend);
-  // Also when the stop was refused (an orphaned process group): the terminal
-  // has been put back and must be taken again.
-  resumed = 1;
-  Wake();
-  errno = savedErrno;
-}
-
-void OnContinue(int) {
-  const int savedErrno = errno;
-  resumed = 1;
-  Wake();
-  errno = savedErrno;
-}
-
-void OnWindowChange(int) {
-  const int savedErrno = errno;
-  windowResized = 1;
-  Wake();
-  errno = savedErrno;
-}
-
-void InstallHandlers() {
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], nullptr, &previousActions[i]);
-  }
-  // A signal that was ignored when the program started stays ignored, as the
-  // user or the shell asked.
-  const auto install = [](int signalNumber, void (*handler)(int)) {
-    struct sigaction current {};
-    sigaction(signalNumber, nullptr, &current);
-    if (current.sa_handler != SIG_IGN) SetAction(signalNumber, handler);
-  };
-  for (int signalNumber : kTerminatingSignals) install(signalNumber, OnTerminatingSignal);
-  install(SIGTSTP, OnSuspend);
-  SetAction(SIGCONT, OnContinue);
-  SetAction(SIGWINCH, OnWindowChange);
-}
-
-void RemoveHandlers() {
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], &previousActions[i], nullptr);
-  }
-}
-
-void PutBackAtExit() {
-  PutTerminalBack();
-}
-
 termios RawModes(termios modes) {
   modes.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
   modes.c_oflag &= ~OPOST;
@@ -173,13 +205,135 @@ termios RawModes(termios modes) {
   return modes;
 }
 
-// Raw mode. The flag is raised first, so that a signal arriving meanwhile
-// still puts the found modes back.
-bool TakeModes() {
-  terminalTaken = 1;
-  if (!inputIsTerminal) return true;
-  const termios raw = RawModes(foundModes);
-  return tcsetattr(terminalInput, TCSANOW, &raw) == 0;
+void TearDown(TerminalSession& session, Stage to, Patience patience);
+void OnAbort(int signalNumber);
+void PutBackAtExit();
+
+void InstallHandlers(TerminalSession& session) {
+  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], nullptr, &session.previousActions[i]);
+  }
+  static const bool registered = std::atexit(PutBackAtExit) == 0;
+  (void)registered;
+  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    const int signalNumber = kHandledSignals[i];
+    // A signal that was ignored when the program started stays ignored, as
+    // the user or the shell asked; a resume and a window change are only news.
+    const bool news = signalNumber == SIGCONT || signalNumber == SIGWINCH;
+    if (!news && session.previousActions[i].sa_handler == SIG_IGN) continue;
+    SetAction(signalNumber, signalNumber == SIGABRT ? OnAbort : RecordSignal);
+  }
+}
+
+void RemoveHandlers(const TerminalSession& session) {
+  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
+    sigaction(kHandledSignals[i], &session.previousActions[i], nullptr);
+  }
+}
+
+bool MakeWakePipe(TerminalSession& session) {
+  int ends[2];
+  if (pipe(ends) != 0) return false;
+  for (int end : ends) {
+    fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+    fcntl(end, F_SETFD, FD_CLOEXEC);
+  }
+  session.wakeRead = ends[0];
+  session.wakeWrite = ends[1];
+  return true;
+}
+
+// One step of the set-up; false, with error telling why, when it failed.
+bool SetUpStage(TerminalSession& session, Stage stage, std::string& error) {
+  switch (stage) {
+    case kWakePipe:
+      if (MakeWakePipe(session)) return true;
+      error = std::string("cannot make a pipe: ") + std::strerror(errno);
+      return false;
+    case kHandlers:
+      InstallHandlers(session);
+      return true;
+    case kRawModes: {
+      const termios raw = RawModes(session.foundModes);
+      if (!session.inputIsTerminal || tcsetattr(session.input, TCSANOW, &raw) == 0) return true;
+      error = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
+      return false;
+    }
+    case kScreen: {
+      const int failure = WriteToTerminal(session, kSetUp, Patience::kUntilWritten);
+      if (failure == 0) return true;
+      error = std::string("cannot write to the terminal: ") + std::strerror(failure);
+      return false;
+    }
+    case kNothing:
+      break;
+  }
+  return true;
+}
+
+// One step of the put-back. Safe in a signal handler for the raw modes and
+// the screen with Patience::kNotAtAll.
+void TearDownStage(TerminalSession& session, Stage stage, Patience patience) {
+  switch (stage) {
+    case kScreen:
+      // Keys not read yet (the rest of a paste) would otherwise run in the
+      // shell; dropped before the shell's screen is back, so that none typed
+      // after it is lost.
+      if (session.inputIsTerminal) tcflush(session.input, TCIFLUSH);
+      WriteToTerminal(session, kRestore, patience);
+      break;
+    case kRawModes:
+      if (session.inputIsTerminal) tcsetattr(session.input, TCSANOW, &session.foundModes);
+      break;
+    case kHandlers:
+      RemoveHandlers(session);
+      break;
+    case kWakePipe:
+      close(session.wakeRead);
+      close(session.wakeWrite);
+      session.wakeRead = session.wakeWrite = -1;
+      break;
+    case kNothing:
+      break;
+  }
+}
+
+// Each stage is counted before it is taken and after it is given back, so
+// that a put-back in a signal handler meanwhile gives back no more than was
+// taken, and nothing twice. A failure half-way gives back all there was.
+bool SetUp(TerminalSession& session, Stage to, std::string& error) {
+  while (session.stage < to) {
+    const auto next = static_cast<Stage>(session.stage + 1);
+    session.stage = next;
+    if (!SetUpStage(session, next, error)) {
+      session.stage = next - 1;
+      TearDown(session, kNothing, Patience::kBriefly);
+      return false;
+    }
+  }
+  return true;
+}
+
+void TearDown(TerminalSession& session, Stage to, Patience patience) {
+  while (session.stage > to) {
+    const auto stage = static_cast<Stage>(session.stage);
+    session.stage = stage - 1;
+    TearDownStage(session, stage, patience);
+  }
+}
+
+// A crash cannot wait for the next poll: the terminal is put back on the spot.
+void OnAbort(int signalNumber) {
+  if (TerminalSession* session = activeSession.load()) {
+    TearDown(*session, kHandlers, Patience::kNotAtAll);
+  }
+  RaiseWithDefaultAction(signalNumber);
+}
+
+void PutBackAtExit() {
+  if (TerminalSession* session = activeSession.load()) {
+    TearDown(*session, kHandlers, Patience::kNotAtAll);
+  }
 }
 
 // Code page 437's glyphs all lie below U+10000: three bytes at most.
@@ -258,10 +412,13 @@ using Grid = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
 
 class TerminalConsole final : public Console {
  public:
-  TerminalConsole(const TerminalOptions& options, int wakeRead);
+  explicit TerminalConsole(const TerminalOptions& options);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  // Takes the terminal; on failure all is given back and error says why.
+  bool Open(std::string& error);
 
   void ClearScreen() override;
   void SetTextColours(int foreground, int background) override;
@@ -271,11 +428,15 @@ class TerminalConsole final : public Console {
   void Flush() override;
 
  private:
-  void TakeTerminal();
-  void HandleEvents();
+  void ActOnSignals();
+  bool SignalsRecorded() const;
+  [[noreturn]] void EndBySignal(int signalNumber);
+  void Suspend();
+  void HandleScreenEvents();
+  void TakeTerminalAgain();
   void CheckWindowSize();
   void ShowTooSmall();
-  KeyText IgnoreKeysWhileTooSmall();
+  void Send(std::string_view bytes);
 
   void FlushIfDue();
   void MoveTo(std::string& out, int row, int column);
@@ -283,14 +444,15 @@ class TerminalConsole final : public Console {
 
   std::optional<KeyText> WaitingKey();
   std::optional<KeyText> TakeKey();
-  bool ReadWaitingInput();
-  bool WaitForInput(int milliseconds, bool wakeOnEvents);
-  void DrainWakePipe();
-  [[noreturn]] void EndOnHangUp();
+  void ReadWaitingInput();
+  bool WaitForInput(int milliseconds, bool wakeOnSignals);
+  [[noreturn]] void EndAsLost(const std::string& why);
 
   const TerminalOptions options_;
-  const int wakeRead_;
   const std::array<std::string, 256> glyphs_;
+  TerminalSession session_;
+  bool ownsSession_ = false;
+  std::string lost_;  // why the terminal is gone; empty while it is there
 
   Grid drawn_{};
   Grid shown_{};
@@ -314,20 +476,38 @@ class TerminalConsole final : public Console {
   KeyReader keys_;
 };
 
-TerminalConsole::TerminalConsole(const TerminalOptions& options, int wakeRead)
-    : options_(options), wakeRead_(wakeRead), glyphs_(GlyphTable(options.utf8)) {
-  WriteAll(options_.output, kSetUp);
-  CheckWindowSize();
-  flushDue_ = Clock::now() + kFlushInterval;
+TerminalConsole::TerminalConsole(const TerminalOptions& options)
+    : options_(options), glyphs_(GlyphTable(options.utf8)) {
+  session_.input = options.input;
+  session_.output = options.output;
 }
 
+bool TerminalConsole::Open(std::string& error) {
+  TerminalSession* none = nullptr;
+  if (!activeSession.compare_exchange_strong(none, &session_)) {
+    error = "the terminal is already in use";
+    return false;
+  }
+  ownsSession_ = true;
+  session_.inputIsTerminal = isatty(session_.input) == 1;
+  if (session_.inputIsTerminal && tcgetattr(session_.input, &session_.foundModes) != 0) {
+    error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    return false;
+  }
+  session_.foundOutputFlags = fcntl(session_.output, F_GETFL);
+  if (!SetUp(session_, kScreen, error)) return false;
+  CheckWindowSize();
+  flushDue_ = Clock::now() + kFlushInterval;
+  return true;
+}
+
+// A terminating signal that came after the last poll still ends the program
+// by its default action, once the terminal is back.
 TerminalConsole::~TerminalConsole() {
-  PutTerminalBack();
-  RemoveHandlers();
-  close(wakeRead_);
-  close(wakeWrite);
-  wakeWrite = -1;
-  terminalOpen = false;
+  if (!ownsSession_) return;
+  TearDown(session_, kNothing, Patience::kBriefly);
+  activeSession = nullptr;
+  if (TerminatingSignalCame(session_)) RaiseWithDefaultAction(session_.terminatingSignal);
 }
 
 void TerminalConsole::ClearScreen() {
@@ -358,12 +538,12 @@ void TerminalConsole::WriteText(std::string_view text) {
 }
 
 KeyText TerminalConsole::PollKey() {
-  HandleEvents();
-  if (tooSmall_) return IgnoreKeysWhileTooSmall();
+  ActOnSignals();
   std::optional<KeyText> key = WaitingKey();
   if (!key) {
     Flush();
-    WaitForInput(options_.idleWaitMs, true);
+    if (!SignalsRecorded()) WaitForInput(options_.idleWaitMs, true);
+    ActOnSignals();
     key = WaitingKey();
   }
   // The program works from here until it polls again.
@@ -371,25 +551,60 @@ KeyText TerminalConsole::PollKey() {
   return key.value_or(KeyText());
 }
 
-// After a suspension: raw mode and the screen set up again, and all repainted.
-void TerminalConsole::TakeTerminal() {
-  TakeModes();
-  WriteAll(options_.output, kSetUp);
-  repaintAll_ = true;
+// The work the signal handlers recorded, here and not in the handlers: what
+// the program does between two polls (a save) is never cut, and the terminal
+// is never put back in the middle of a frame.
+void TerminalConsole::ActOnSignals() {
+  DrainWakePipe(session_);
+  if (TerminatingSignalCame(session_)) EndBySignal(session_.terminatingSignal);
+  if (session_.suspendAsked != 0) Suspend();
+  HandleScreenEvents();
+  if (!lost_.empty()) EndAsLost(lost_);
 }
 
-void TerminalConsole::HandleEvents() {
-  DrainWakePipe();
-  if (resumed != 0) {
-    resumed = 0;
-    TakeTerminal();
-    windowResized = 1;
+bool TerminalConsole::SignalsRecorded() const {
+  return TerminatingSignalCame(session_) || session_.suspendAsked != 0 || session_.resumed != 0 ||
+         session_.windowResized != 0;
+}
+
+void TerminalConsole::EndBySignal(int signalNumber) {
+  TearDown(session_, kNothing, Patience::kBriefly);
+  RaiseWithDefaultAction(signalNumber);
+  std::_Exit(128 + signalNumber);  // not reached: the default action of each ends the program
+}
+
+void TerminalConsole::Suspend() {
+  session_.suspendAsked = 0;
+  TearDown(session_, kHandlers, Patience::kBriefly);
+  RaiseWithDefaultAction(SIGTSTP);  // stops here until SIGCONT
+  SetAction(SIGTSTP, RecordSignal);
+  // Also when the stop was refused (an orphaned process group): the terminal
+  // has been put back and must be taken again.
+  session_.resumed = 1;
+}
+
+// What a resume and a window change ask for; also during long work, so that
+// its progress shows on a screen set up again.
+void TerminalConsole::HandleScreenEvents() {
+  if (session_.resumed != 0) {
+    session_.resumed = 0;
+    TakeTerminalAgain();
+    session_.windowResized = 1;
   }
-  if (windowResized != 0) {
-    windowResized = 0;
+  if (session_.windowResized != 0) {
+    session_.windowResized = 0;
     repaintAll_ = true;
     CheckWindowSize();
   }
+}
+
+// After a stop the shell may have changed the modes: they are set up again
+// over whatever is there, whether the program stopped itself or was stopped.
+void TerminalConsole::TakeTerminalAgain() {
+  if (session_.stage > kHandlers) session_.stage = kHandlers;
+  std::string error;
+  if (!SetUp(session_, kScreen, error)) lost_ = error;
+  repaintAll_ = true;
 }
 
 void TerminalConsole::CheckWindowSize() {
@@ -414,29 +629,22 @@ void TerminalConsole::ShowTooSmall() {
                              std::to_string(window_.columns) + " x " +
                              std::to_string(window_.rows) + ").";
   out += "\x1b[1;1H" + notice.substr(0, static_cast<std::size_t>(columns));
-  WriteAll(options_.output, out);
+  Send(out);
   sentRow_ = sentColumn_ = 0;
   sentForeground_ = sentBackground_ = -1;
 }
 
 // The keys are read and dropped, so that none of a sequence typed meanwhile
 // is left to come out later as typed keys.
-KeyText TerminalConsole::IgnoreKeysWhileTooSmall() {
-  WaitForInput(options_.idleWaitMs, true);
-  while (TakeKey()) {
-  }
-  return KeyText();
-}
-
 void TerminalConsole::FlushIfDue() {
   if (Clock::now() < flushDue_) return;
-  HandleEvents();
+  HandleScreenEvents();
   Flush();
 }
 
 void TerminalConsole::Flush() {
   flushDue_ = Clock::now() + kFlushInterval;
-  if (tooSmall_) return;
+  if (tooSmall_ || !lost_.empty()) return;
   std::string out;
   if (repaintAll_) {
     out = kClearAll;
@@ -456,7 +664,15 @@ void TerminalConsole::Flush() {
   }
   shown_ = drawn_;
   repaintAll_ = false;
-  if (!out.empty()) WriteAll(options_.output, out);
+  if (!out.empty()) Send(out);
+}
+
+// One write; a terminal found gone is told at the next poll, not in the
+// middle of the work.
+void TerminalConsole::Send(std::string_view bytes) {
+  if (!lost_.empty() || session_.stage < kScreen) return;
+  const int failure = WriteToTerminal(session_, bytes, Patience::kUntilWritten);
+  if (failure != 0) lost_ = std::strerror(failure);
 }
 
 void TerminalConsole::MoveTo(std::string& out, int row, int column) {
@@ -494,8 +710,13 @@ void TerminalConsole::SendColours(std::string& out, const Cell& cell) {
   sentBackground_ = cell.background;
 }
 
+// While the window is too small no key is acted on: each is read and dropped,
+// so that none of a sequence typed meanwhile comes out later as typed keys.
 std::optional<KeyText> TerminalConsole::WaitingKey() {
-  return TakeKey();
+  if (!tooSmall_) return TakeKey();
+  while (TakeKey()) {
+  }
+  return std::nullopt;
 }
 
 // Hands the key reader what has come, waiting for the rest of a sequence as
@@ -510,45 +731,31 @@ std::optional<KeyText> TerminalConsole::TakeKey() {
   }
 }
 
-// Reads what has arrived, without blocking; true when bytes came.
-bool TerminalConsole::ReadWaitingInput() {
+// Reads what has arrived, without blocking.
+void TerminalConsole::ReadWaitingInput() {
   pollfd in{options_.input, POLLIN, 0};
-  if (poll(&in, 1, 0) <= 0 || in.revents == 0) return false;
+  if (poll(&in, 1, 0) <= 0 || in.revents == 0) return;
   char buffer[4096];
   const ssize_t got = read(options_.input, buffer, sizeof buffer);
-  if (got > 0) {
-    keys_.Arrive(std::string_view(buffer, static_cast<std::size_t>(got)), Clock::now());
-    return true;
+  if (got > 0) keys_.Arrive(std::string_view(buffer, static_cast<std::size_t>(got)), Clock::now());
+  if (got == 0) EndAsLost("end of input");
+  if (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+    EndAsLost(std::strerror(errno));
   }
-  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return false;
-  EndOnHangUp();
 }
 
 // Waits for input, or also for a signal's wake-up; true when input came.
-bool TerminalConsole::WaitForInput(int milliseconds, bool wakeOnEvents) {
-  std::array<pollfd, 2> fds{{{options_.input, POLLIN, 0}, {wakeRead_, POLLIN, 0}}};
-  if (poll(fds.data(), wakeOnEvents ? 2 : 1, milliseconds) <= 0) return false;
+bool TerminalConsole::WaitForInput(int milliseconds, bool wakeOnSignals) {
+  std::array<pollfd, 2> fds{{{options_.input, POLLIN, 0}, {session_.wakeRead, POLLIN, 0}}};
+  if (poll(fds.data(), wakeOnSignals ? 2 : 1, milliseconds) <= 0) return false;
   return fds[0].revents != 0;
 }
 
-void TerminalConsole::DrainWakePipe() {
-  char buffer[64];
-  while (read(wakeRead_, buffer, sizeof buffer) > 0) {
-  }
-}
-
-void TerminalConsole::EndOnHangUp() {
-  PutTerminalBack();
-  std::exit(0);
-}
-
-bool MakePipe(int (&ends)[2]) {
-  if (pipe(ends) != 0) return false;
-  for (int end : ends) {
-    fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
-    fcntl(end, F_SETFD, FD_CLOEXEC);
-  }
-  return true;
+// A hang-up also sends SIGHUP, which may come first: then the program ends
+// by it, as it would have a moment later.
+void TerminalConsole::EndAsLost(const std::string& why) {
+  if (TerminatingSignalCame(session_)) EndBySignal(session_.terminatingSignal);
+  throw TerminalLost("the terminal is gone: " + why);
 }
 
 }  // namespace
@@ -567,42 +774,9 @@ bool UserLocaleIsUtf8() {
 }
 
 std::unique_ptr<Console> OpenTerminal(const TerminalOptions& options, std::string& error) {
-  if (terminalOpen) {
-    error = "the terminal is already in use";
-    return nullptr;
-  }
-  termios modes{};
-  const bool isTerminal = isatty(options.input) == 1;
-  if (isTerminal && tcgetattr(options.input, &modes) != 0) {
-    error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
-    return nullptr;
-  }
-  int wake[2];
-  if (!MakePipe(wake)) {
-    error = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return nullptr;
-  }
-  terminalInput = options.input;
-  terminalOutput = options.output;
-  inputIsTerminal = isTerminal;
-  foundModes = modes;
-  wakeWrite = wake[1];
-  windowResized = 0;
-  resumed = 0;
-  static const bool registered = std::atexit(PutBackAtExit) == 0;
-  (void)registered;
-  InstallHandlers();
-  if (!TakeModes()) {
-    error = std::string("cannot set the terminal's modes: ") + std::strerror(errno);
-    PutTerminalBack();
-    RemoveHandlers();
-    close(wake[0]);
-    close(wake[1]);
-    wakeWrite = -1;
-    return nullptr;
-  }
-  terminalOpen = true;
-  return std::make_unique<TerminalConsole>(options, wake[0]);
+  auto console = std::make_unique<TerminalConsole>(options);
+  if (!console->Open(error)) return nullptr;
+  return console;
 }
 
 }  // namespace savedit

@@ -20,27 +20,49 @@
 // control) but Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. Bytes become keys
 // through the key reader (key_reader.h), which tells a lone ESC from the start
 // of a sequence, and a lone CR from the CR LF of one Enter, by a wait of about
-// 30 ms for the next byte. When no key is waiting PollKey waits in poll() for up to a second
-// before it answers the empty text, so polling loops idle rather than spin; a
-// key or a window change ends the wait at once.
+// 30 ms for the next byte. When no key is waiting PollKey waits in poll() for
+// up to a second before it answers the empty text, so polling loops idle
+// rather than spin; a key, a signal or a window change ends the wait at once.
 //
-// The terminal is put back as it was found on every way out: when the console
-// is destroyed, at exit(), and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT,
-// whose handlers restore it and then end the program with the signal's own
-// default action (a signal ignored when the program started stays ignored).
-// Ctrl-Z restores it and suspends; on SIGCONT it is taken again and repainted.
-// Putting it back also discards the keys not yet read, so that the rest of a
-// paste never reaches the shell. After SIGWINCH the whole screen is repainted;
-// while the window is smaller than 80x25, the window is blanked in the normal
-// colours and one line asks for a larger one, telling the size it has, and no
-// key is acted on. End of input or a read error (a hang-up) restores the
-// terminal and ends the program with status 0.
+// The terminal is set up in one ordered chain (a wake-up pipe, the signal
+// handlers, raw mode, the screen's modes) and put back in the reverse order,
+// as it was found, on every way out: when the console is destroyed, when a
+// step of the set-up fails, at exit(), on SIGINT, SIGTERM, SIGHUP, SIGQUIT and
+// SIGABRT, and on Ctrl-Z. Putting it back also discards the keys not yet read,
+// so that the rest of a paste never reaches the shell.
 //
-// One terminal console exists at a time; the signal handlers reach it through
-// state private to terminal.cpp.
+// The signal handlers only record the signal and wake the wait; PollKey does
+// the work, so nothing that happens between two polls (a save) is cut by a
+// signal, and no put-back lands inside a frame. A terminating signal puts the
+// terminal back and ends the program by the signal's default action; one that
+// came after the last poll does so when the console is destroyed. A signal
+// ignored when the program started stays ignored. Ctrl-Z puts the terminal
+// back and stops; on SIGCONT (or when the stop is refused, in an orphaned
+// process group) the terminal is set up again and repainted. SIGABRT and
+// exit() cannot wait for the next poll: their put-back is done on the spot.
+//
+// Writing never blocks the program for good: the output is made non-blocking
+// for each write and put back as it was found. A frame waits for a terminal
+// that does not read until it reads again or a terminating signal comes; a
+// put-back waits a quarter of a second at most (none at all in a signal
+// handler or at exit()), and what the terminal does not take is dropped. So a
+// terminating signal ends the program within a second even when the terminal
+// has stopped reading.
+//
+// After SIGWINCH the whole screen is repainted; while the window is smaller
+// than 80x25, the window is blanked in the normal colours and one line asks
+// for a larger one, telling the size it has, and no key is acted on.
+//
+// End of input or an error reading or writing the terminal (the other side
+// gone) makes PollKey throw TerminalLost, and never during the work between
+// two polls.
+//
+// One terminal console exists at a time; the signal handlers reach its state
+// through one pointer private to posix_terminal.cpp.
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "console/console.h"
@@ -55,6 +77,13 @@ struct TerminalOptions {
   // a window change or a resume ends it at once, so it may be long: each
   // wake-up costs the processor, and a player may leave the menu up for hours.
   int idleWaitMs = 1000;
+};
+
+// The terminal is gone: the screens hold nothing but what unwinds by itself,
+// so main catches this, puts the terminal back and ends with status 1.
+class TerminalLost : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Whether standard input and standard output are both terminals.

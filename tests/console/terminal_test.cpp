@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -416,6 +417,7 @@ TEST_P(TerminatingSignal, PutsTheTerminalBackAndEndsTheProgramByTheSignal) {
       {
         auto console = Open();
         RaiseWithoutCoreDump(signalNumber);
+        console->PollKey();
         std::_Exit(3);
       },
       ::testing::KilledBySignal(signalNumber), "");
@@ -424,6 +426,125 @@ TEST_P(TerminatingSignal, PutsTheTerminalBackAndEndsTheProgramByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal,
                          ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT));
+
+// What the program does between two polls, a save above all, is never cut
+// by a signal: it is acted on at the next poll, or, when the program ends
+// first, as the console closes.
+TEST_F(TerminalTest, ASignalDuringWork_EndsTheProgramOnlyAtTheNextPoll_OrWhenTheConsoleCloses) {
+  const termios before = pty_.Modes();
+  EXPECT_EXIT(
+      {
+        auto console = Open();
+        raise(SIGINT);
+        PrintAt(22, 1, "Making changes.");
+        console->Flush();
+        std::fputs("the work went on\n", stderr);
+        console->PollKey();
+        std::_Exit(3);
+      },
+      ::testing::KilledBySignal(SIGINT), "the work went on");
+  ExpectPutBack(pty_, before);
+  EXPECT_EXIT(
+      {
+        auto console = Open();
+        raise(SIGTERM);
+        console.reset();
+        std::_Exit(3);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  ExpectPutBack(pty_, before);
+}
+
+TEST_F(TerminalTest, ASignalIgnoredAtTheStart_StaysIgnored) {
+  EXPECT_EXIT(
+      {
+        signal(SIGINT, SIG_IGN);
+        auto console = Open();
+        raise(SIGINT);
+        console->PollKey();
+        console.reset();
+        std::_Exit(5);
+      },
+      ::testing::ExitedWithCode(5), "");
+}
+
+// The child draws one whole screen after another at a terminal that reads
+// none of it, until its writes would block.
+[[noreturn]] void RepaintForever(const PseudoTerminal& pty) {
+  std::string error;
+  auto console = OpenTerminal(
+      {.input = pty.Slave(), .output = pty.Slave(), .utf8 = true, .idleWaitMs = 1}, error);
+  if (!console) std::_Exit(2);
+  UseConsole(*console);
+  for (int frame = 0;; ++frame) {
+    DrawMenu(frame % 8 + 1);
+    PrintAt(25, 80, "Z");  // the last glyph of every whole screen
+    raise(SIGWINCH);
+    console->PollKey();
+  }
+}
+
+// True once the child is held in a write: the terminal's buffer is full.
+bool OutputStalls(const PseudoTerminal& pty) {
+  for (auto giveUp = std::chrono::steady_clock::now() + 10s; pty.OutputHasRoom();) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  std::this_thread::sleep_for(100ms);
+  return true;
+}
+
+TEST_F(TerminalTest, ATerminatingSignal_EndsTheProgramWithinASecond_WhenTheTerminalReadsNothing) {
+  const termios before = pty_.Modes();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) RepaintForever(pty_);
+  ASSERT_TRUE(OutputStalls(pty_));
+
+  kill(child, SIGTERM);
+  const auto sent = std::chrono::steady_clock::now();
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < sent + 2s) {
+    std::this_thread::sleep_for(5ms);
+  }
+  const auto took = std::chrono::steady_clock::now() - sent;
+  if (took >= 2s) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  EXPECT_LT(took, 1s);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_TRUE(SameModes(pty_.Modes(), before));
+}
+
+TEST_F(TerminalTest, CtrlZ_DuringAFramesWrite_PutsTheTerminalBackAfterTheFrame) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // a process group of its own, which a stop signal may stop
+    RepaintForever(pty_);
+  }
+  ASSERT_TRUE(OutputStalls(pty_));
+
+  kill(child, SIGTSTP);
+  std::string output;
+  int status = 0;
+  const auto giveUp = std::chrono::steady_clock::now() + 10s;
+  while (waitpid(child, &status, WNOHANG | WUNTRACED) == 0 &&
+         std::chrono::steady_clock::now() < giveUp) {
+    output += pty_.Output(5ms);
+  }
+  output += pty_.Output();
+  const bool stopped = WIFSTOPPED(status);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(stopped);
+  const std::size_t restore = output.find("\x1b[?1036r");
+  ASSERT_NE(restore, std::string::npos);
+  ASSERT_GT(restore, 0u);
+  EXPECT_EQ(output[restore - 1], 'Z') << "put back in the middle of a frame";
+  EXPECT_EQ(output.find("\x1b[?1036r", restore + 1), std::string::npos);
+}
 
 TEST_F(TerminalTest, ExitFromAnywhere_PutsTheTerminalBack) {
   const termios before = pty_.Modes();
@@ -437,24 +558,28 @@ TEST_F(TerminalTest, ExitFromAnywhere_PutsTheTerminalBack) {
   ExpectPutBack(pty_, before);
 }
 
-TEST_F(TerminalTest, EndOfInput_PutsTheTerminalBackAndEndsWithStatusZero) {
+// The loss is thrown out of the poll for main to end the program; the
+// terminal is put back as far as it can still be.
+TEST_F(TerminalTest, EndOfInput_IsALostTerminal_AndClosingPutsTheTerminalBack) {
   const termios before = pty_.Modes();
   int input[2];
   ASSERT_EQ(pipe(input), 0);
   close(input[1]);  // nothing will ever be typed: the read sees the end at once
-  EXPECT_EXIT(
-      {
-        std::string error;
-        auto console = OpenTerminal(
-            {.input = input[0], .output = pty_.Slave(), .utf8 = true, .idleWaitMs = kShortWait},
-            error);
-        for (;;) console->PollKey();
-      },
-      ::testing::ExitedWithCode(0), "");
+  std::string error;
+  auto console = OpenTerminal(
+      {.input = input[0], .output = pty_.Slave(), .utf8 = true, .idleWaitMs = kShortWait}, error);
+  ASSERT_NE(console, nullptr) << error;
+  EXPECT_THROW(console->PollKey(), TerminalLost);
+  console.reset();
   close(input[0]);
-  const std::string output = pty_.Output();
-  EXPECT_NE(output.find(kLeaveScreen), std::string::npos);
+  EXPECT_NE(pty_.Output().find(kLeaveScreen), std::string::npos);
   EXPECT_TRUE(SameModes(pty_.Modes(), before));
+}
+
+TEST_F(TerminalTest, TheTerminalsOtherSideGone_IsALostTerminal) {
+  auto console = Open();
+  pty_.CloseMaster();
+  EXPECT_THROW(console->PollKey(), TerminalLost);
 }
 
 TEST_F(TerminalTest, CtrlZ_PutsTheTerminalBack_AndContinuingTakesItAgainAndRepaints) {
@@ -464,7 +589,8 @@ TEST_F(TerminalTest, CtrlZ_PutsTheTerminalBack_AndContinuingTakesItAgainAndRepai
   if (child == 0) {
     setpgid(0, 0);  // a process group of its own, which a stop signal may stop
     std::string error;
-    auto console = OpenTerminal({.input = pty_.Slave(), .output = pty_.Slave()}, error);
+    auto console = OpenTerminal(
+        {.input = pty_.Slave(), .output = pty_.Slave(), .idleWaitMs = kShortWait}, error);
     if (!console) std::_Exit(2);
     console->SetCursor(3, 3);
     console->WriteText("Show Map");
@@ -494,6 +620,35 @@ TEST_F(TerminalTest, CtrlZ_PutsTheTerminalBack_AndContinuingTakesItAgainAndRepai
   EXPECT_NE(afterContinue.find(kAltAsEscape, entered), std::string::npos);
   EXPECT_NE(afterContinue.find("Show Map", entered), std::string::npos);
   EXPECT_TRUE(SameModes(pty_.Modes(), before));
+}
+
+// In an orphaned process group (its shell gone) the stop is refused: the
+// terminal, put back for it, is taken again at once and repainted.
+TEST_F(TerminalTest, CtrlZ_WhereNoStopIsAllowed_TakesTheTerminalAgainAtOnce) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();  // a session of its own: no process of the group has a parent outside it
+    std::string error;
+    auto console = OpenTerminal(
+        {.input = pty_.Slave(), .output = pty_.Slave(), .idleWaitMs = kShortWait}, error);
+    if (!console) std::_Exit(2);
+    console->SetCursor(3, 3);
+    console->WriteText("Show Map");
+    console->PollKey();
+    raise(SIGTSTP);
+    console->PollKey();
+    std::_Exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string output = pty_.Output();
+  const std::size_t left = output.find(kLeaveScreen);
+  ASSERT_NE(left, std::string::npos);
+  const std::size_t entered = output.find(kEnterScreen, left);
+  ASSERT_NE(entered, std::string::npos);
+  EXPECT_NE(output.find("Show Map", entered), std::string::npos);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class PseudoTerminal {
   }
   ~PseudoTerminal() {
     close(slave_);
-    close(master_);
+    if (master_ >= 0) close(master_);
   }
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
@@ -66,6 +66,19 @@ class PseudoTerminal {
   bool InputWaiting() const {
     pollfd in{slave_, POLLIN, 0};
     return poll(&in, 1, 20) > 0 && (in.revents & POLLIN) != 0;
+  }
+
+  // Whether the console's writes find room, or would block: the test, as
+  // the terminal, reads nothing.
+  bool OutputHasRoom() const {
+    pollfd out{slave_, POLLOUT, 0};
+    return poll(&out, 1, 0) > 0 && (out.revents & POLLOUT) != 0;
+  }
+
+  // The terminal goes away: reads and writes on the slave side fail.
+  void CloseMaster() {
+    close(master_);
+    master_ = -1;
   }
 
   termios Modes() const {
