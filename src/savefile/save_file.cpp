@@ -1,7 +1,5 @@
 #include "savefile/save_file.h"
 
-#include <signal.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -138,28 +136,11 @@ bool FileStillAsRead(SaveFileError& error) {
   return true;
 }
 
-// Ctrl-C, a hang-up or Ctrl-Z must not cut a confirmed save in half: they wait
-// until the last byte is written and synced.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_{};
-};
-
 // Every byte in order, then the sync; the bytes that went in are counted
-// whatever happens.
+// whatever happens. A signal that comes meanwhile (Ctrl-C, a hang-up, Ctrl-Z)
+// is only recorded, and acted on at the next key poll: it cannot cut the
+// save in half.
 bool WriteAndSync(const std::vector<ByteWrite>& writes, SaveFileError& error) {
-  SignalsHeld held;
   std::size_t written = 0;
   FileError failure;
   for (const ByteWrite& write : writes) {
