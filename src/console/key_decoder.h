@@ -27,8 +27,8 @@
 //
 // A lone ESC cannot be told from the start of a sequence by its bytes alone,
 // nor a 13 at the end of the input from the first half of 13 10: the decoder
-// says so, and the caller waits a moment for more bytes before it asks again
-// with MoreInput::kNone.
+// says so, and its caller, the key reader (key_reader.h), waits a moment for
+// more bytes before it asks again with MoreInput::kNone.
 #pragma once
 
 #include <cstddef>
