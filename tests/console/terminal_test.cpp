@@ -135,9 +135,9 @@ TEST_F(TerminalTest, KeysNotReadWhenTheConsoleCloses_AreDiscarded_NotLeftForTheS
 
 TEST_F(TerminalTest, AScreenAppearsAtTheWaitForAKey_AndAnIdenticalFrameSendsNothing) {
   auto console = Open();
-  pty_.Output();
-  DrawMenu(1);
-  EXPECT_EQ(pty_.Output(), "") << "nothing is sent before the program waits";
+  DrawMenu(1);  // at once: a drawing that took 50 ms would be flushed as long work
+  EXPECT_EQ(pty_.Output().find("Show Map"), std::string::npos)
+      << "nothing is sent before the program waits";
   const std::string first = Flushed(*console);
   EXPECT_NE(first.find("\xe2\x95\x94\xe2\x95\x90"), std::string::npos);  // the frame's corner
   EXPECT_NE(first.find("Show Map"), std::string::npos);
