@@ -6,7 +6,8 @@
 //
 // Paths are UTF-8 texts as the platform forms them. A failure comes back as a
 // FileError: the system's error number, named as <cerrno> names them (every
-// platform maps its own errors onto these), and the reason in words.
+// platform maps its own errors onto these), and the reason in words, the same
+// on every platform (savefile/error_reasons.h).
 //
 // What each operation promises:
 //   - CurrentDirectory: the full path of the current directory; "." when the
@@ -28,11 +29,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "savefile/error_reasons.h"
 
 namespace savedit {
 
@@ -42,7 +44,7 @@ struct FileError {
 };
 
 inline FileError SystemError(int code) {
-  return {code, std::strerror(code)};
+  return {code, ReasonFor(code)};
 }
 
 struct FileStatus {
