@@ -114,7 +114,8 @@ bool SameIgnoringCase(std::string_view left, std::string_view right) {
 
 // SAVEGAME itself, or else the one subdirectory named so in another case.
 std::string FindSaveDirectory(const std::string& current) {
-  const std::string parent = current.ends_with('/') ? current : current + "/";
+  const char separator = Files().PathSeparator();
+  const std::string parent = current.ends_with(separator) ? current : current + separator;
   constexpr std::string_view kSaveGame = "SAVEGAME";
   const std::vector<std::string> subdirectories = Files().Subdirectories(parent);
   std::string name(kSaveGame);
@@ -124,7 +125,7 @@ std::string FindSaveDirectory(const std::string& current) {
                  [&](const std::string& each) { return SameIgnoringCase(each, kSaveGame); });
     if (likeIt.size() == 1) name = likeIt.front();
   }
-  return parent + name + "/";
+  return parent + name + separator;
 }
 
 bool ComesAfter(const std::string& left, const std::string& right) {

@@ -1,8 +1,9 @@
 // The save files of the SAVEGAME directory under the current directory, and
 // the two-column grid in which the user picks one.
 //
-// The SaveDirectory is the current directory followed by "/SAVEGAME/". Where
-// no directory SAVEGAME exists but exactly one subdirectory is named so in
+// The SaveDirectory is the current directory followed by "/SAVEGAME/", with
+// the file system's own separator ("\SAVEGAME\" on Windows). Where no
+// directory SAVEGAME exists but exactly one subdirectory is named so in
 // another case ("SaveGame", "savegame"), that one is used.
 //
 // At most 36 regular files are listed, the first the directory reports: no

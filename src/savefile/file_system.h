@@ -10,6 +10,8 @@
 // on every platform (savefile/error_reasons.h).
 //
 // What each operation promises:
+//   - PathSeparator: the character between the names of a path, "/" unless
+//     the platform's own is another (a backslash on Windows).
 //   - CurrentDirectory: the full path of the current directory; "." when the
 //     platform cannot tell it (the directory was removed).
 //   - RegularFiles: the names of the regular files in a directory, a symbolic
@@ -66,6 +68,7 @@ class OpenFile {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  virtual char PathSeparator() const { return '/'; }
   virtual std::string CurrentDirectory() = 0;
   virtual std::vector<std::string> RegularFiles(const std::string& directory, std::size_t most) = 0;
   virtual std::vector<std::string> Subdirectories(const std::string& directory) = 0;
