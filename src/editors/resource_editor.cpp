@@ -40,6 +40,13 @@ bool IsNameCharacter(int byte) {
          byte == '-' || byte == '\'' || byte == ' ';
 }
 
+// The byte at anchor + offset, 0 outside the file; worked out in 64 bits so
+// that a name within a few bytes of 2^31 cannot overflow a position.
+int ByteNear(FilePos anchor, int offset) {
+  const std::int64_t p = std::int64_t{anchor} + offset;
+  return p >= 1 && p <= SaveFileLength() ? ReadByteAt(static_cast<FilePos>(p)) : 0;
+}
+
 FilePos Behind(const NameRun& run) {
   return run.start + static_cast<FilePos>(run.text.size());
 }
@@ -122,8 +129,8 @@ NameRun NameScan(FilePos start) {
 }
 
 bool SignatureTest(FilePos anchor) {
-  return ReadByteAt(anchor - 280) == 0 && ReadByteAt(anchor - 276) == 0 &&
-         ReadByteAt(anchor + 35) == 1 && ReadByteAt(anchor + 39) == 1;
+  return ByteNear(anchor, -280) == 0 && ByteNear(anchor, -276) == 0 && ByteNear(anchor, 35) == 1 &&
+         ByteNear(anchor, 39) == 1;
 }
 
 FilePos FindNameAnchor(std::string_view firstMethodMessage) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,17 @@ TEST(SignatureTest, PassesOnThePlayersName) {
   OpenedSave opened(SaveBuilder::Standard());
   EXPECT_TRUE(SignatureTest(L::kAnchor));
   EXPECT_FALSE(SignatureTest(L::kAnchor + 1));
+}
+
+// A name within 45 bytes of 2^31: the signature's bytes behind it lie past the
+// largest position and read as 0, without a position overflowing on the way
+// (the sanitizer build stops at a signed overflow).
+TEST(SignatureTest, NearTheLargestPosition_FailsWithoutOverflowing) {
+  OpenedSave opened(SaveBuilder::Standard());
+  constexpr FilePos kLargest = std::numeric_limits<FilePos>::max();
+  for (FilePos anchor : {kLargest - 44, kLargest - 38, kLargest - 35, kLargest - 34, kLargest}) {
+    EXPECT_FALSE(SignatureTest(anchor)) << anchor;
+  }
 }
 
 // --- The editing screen -----------------------------------------------------
