@@ -69,7 +69,9 @@ std::string PathToShow(std::string_view path, std::size_t room) {
   if (shown.size() <= room) return shown;
   if (room <= kCut.size()) return std::string(kCut.substr(0, room));
   std::size_t from = shown.size() - (room - kCut.size());
-  if (const std::size_t slash = shown.find('/', from); slash != std::string::npos) from = slash;
+  if (const std::size_t slash = shown.find_first_of("/\\", from); slash != std::string::npos) {
+    from = slash;
+  }
   return std::string(kCut) + shown.substr(from);
 }
 

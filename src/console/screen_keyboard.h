@@ -47,7 +47,7 @@ void PrintHighlighted(int row, int column, std::string_view text);
 // cut so that it ends at column 79 at the latest and leaves the frame whole.
 void PrintInFrame(int row, int column, std::string_view text);
 // A path as the file system gives it (UTF-8), in code page 437 and in at most
-// room cells: a path too long loses its front, marked "...", from a "/" where
+// room cells: a path too long loses its front, marked "...", from a "/" or "\\" where
 // one is near enough (".../SAVEGAME/GAME1.SAV"), so the file's own name stays.
 std::string PathToShow(std::string_view path, std::size_t room);
 // PrintInFrame of the prefix and the path, the path giving up its front rather

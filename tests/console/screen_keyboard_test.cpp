@@ -133,5 +133,26 @@ TEST(ShowMessage, ClearsThePromptAreaAndPausesBelowTheMessage) {
   EXPECT_EQ(console.Row(24), std::string(80, ' '));
 }
 
+struct ShortenedPath {
+  const char* path;
+  std::size_t room;
+  const char* shown;
+};
+
+class PathsToShow : public ::testing::TestWithParam<ShortenedPath> {};
+
+TEST_P(PathsToShow, LoseTheirFrontFromASeparatorAndKeepTheFileName) {
+  EXPECT_EQ(PathToShow(GetParam().path, GetParam().room), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathsToShow,
+    ::testing::Values(
+        ShortenedPath{"/games/SAVEGAME/GAME1.SAV", 25, "/games/SAVEGAME/GAME1.SAV"},
+        ShortenedPath{"/a/long/way/to/SAVEGAME/GAME1.SAV", 24, ".../SAVEGAME/GAME1.SAV"},
+        ShortenedPath{"C:\\a\\long\\way\\to\\SAVEGAME\\GAME1.SAV", 24, "...\\SAVEGAME\\GAME1.SAV"},
+        ShortenedPath{"/x/GAME1.SAV", 2, ".."},
+        ShortenedPath{"/d\xC3\xA9j\xC3\xA0/G.SAV", 11, "/d\x82j\x85/G.SAV"}));
+
 }  // namespace
 }  // namespace savedit::test
