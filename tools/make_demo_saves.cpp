@@ -199,7 +199,7 @@ int WriteDemo(const std::filesystem::path& directory) {
     std::fprintf(stderr, "make_demo_saves: %s\n", failure.what());
     return 1;
   }
-  std::printf("%zu saves written to %s\n", saves.size(), saveDirectory.c_str());
+  std::printf("%zu saves written to %s\n", saves.size(), saveDirectory.string().c_str());
   return 0;
 }
 

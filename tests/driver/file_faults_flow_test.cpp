@@ -4,14 +4,10 @@
 // The failing file system makes a call fail in memory; what only a real file
 // system shows (a file another program cuts or deletes, a directory or FIFO
 // named like the save, a read-only file) runs on disk.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,9 +16,11 @@
 
 #include "console/screen_keyboard.h"
 #include "driver/main_program.h"
+#include "savefile/error_reasons.h"
 #include "savefile/save_file.h"
 #include "support/failing_file_system.h"
 #include "support/game_directory.h"
+#include "support/special_files.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
@@ -95,7 +93,7 @@ class FileFaultFlow : public ::testing::Test {
 
   // Runs the program until the script is used up at the screen after the
   // pause, and checks the message and the pause.
-  static void Run(ActingConsole& console, std::size_t pauseKey, const std::string& message) {
+  void Run(ActingConsole& console, std::size_t pauseKey, const std::string& message) const {
     UseConsole(console);
     EXPECT_THROW(MainProgram(), ScriptExhausted) << console.Dump();
     ASSERT_EQ(console.KeysLeft(), 0u);
@@ -106,13 +104,13 @@ class FileFaultFlow : public ::testing::Test {
 
   // A message that fits the row is expected exactly; one whose path is too
   // long for it (a long TMPDIR) must keep its start and its reason in view.
-  static void ExpectMessage(const VirtualConsole& screen, const std::string& message) {
+  void ExpectMessage(const VirtualConsole& screen, const std::string& message) const {
     const std::string row = screen.Row(22);
     if (message.size() <= 80) {
       EXPECT_EQ(row, Padded(message)) << screen.Dump();
       return;
     }
-    const std::string start = message.substr(0, message.find(" /")) + " ...";
+    const std::string start = message.substr(0, message.find(" " + game_.Root())) + " ...";
     const std::string reason = message.substr(message.rfind(": "));
     const std::string shown = screen.TrimmedAt(22, 1, 80);
     EXPECT_TRUE(shown.starts_with(start) && shown.ends_with(reason)) << shown;
@@ -142,12 +140,12 @@ bool ShowsChooser(const VirtualConsole& console) {
 }
 
 std::string Failure(const std::string& what, const std::string& path, int error) {
-  return what + " " + path + ": " + std::strerror(error);
+  return what + " " + path + ": " + ReasonFor(error);
 }
 
 TEST_F(FileFaultFlow, FailedOpen_IsToldAndTheChooserComesBack) {
   for (int error : {EACCES, EMFILE, EIO}) {
-    SCOPED_TRACE(std::strerror(error));
+    SCOPED_TRACE(ReasonFor(error));
     failing_.FailNext(FileOperation::kOpen, error);
     ActingConsole console({Enter(), Key(' ')});
     Run(console, 1, Failure("Cannot open", Path(), error));
@@ -228,10 +226,9 @@ TEST_F(FileFaultFlow, FailedSync_IsToldAfterEveryByteWasWritten) {
 }
 
 TEST_F(FileFaultFlowOnDisk, ASaveCutByAnotherProgram_IsRefusedAndNothingIsAppended) {
-  constexpr off_t kCutLength = L::kLength - 1000;
+  constexpr FilePos kCutLength = L::kLength - 1000;
   ActingConsole console(EditResources().keys);
-  console.Before(kResourcesAnswerKey,
-                 [this] { ASSERT_EQ(truncate(Path().c_str(), kCutLength), 0); });
+  console.Before(kResourcesAnswerKey, [this] { std::filesystem::resize_file(Path(), kCutLength); });
   Run(console, EditResources().pauseKey, "Nothing was saved: the file has changed its length");
   EXPECT_TRUE(ShowsMenu(console)) << console.Dump();
   const std::vector<std::uint8_t> cut(before_.begin(), before_.begin() + kCutLength);
@@ -239,6 +236,9 @@ TEST_F(FileFaultFlowOnDisk, ASaveCutByAnotherProgram_IsRefusedAndNothingIsAppend
 }
 
 TEST_F(FileFaultFlowOnDisk, ASaveDeletedByAnotherProgram_IsRefusedAndNoFileIsCreated) {
+  if (!DeletionOfAnOpenFileShows(game_.Root())) {
+    GTEST_SKIP() << "this system keeps an open file that was deleted as if it were not";
+  }
   ActingConsole console(EditResources().keys);
   console.Before(kResourcesAnswerKey, [this] { game_.Remove("GAME1.SAV"); });
   Run(console, EditResources().pauseKey, "Nothing was saved: the file has been deleted");
@@ -250,9 +250,9 @@ TEST_F(FileFaultFlowOnDisk, ASaveDeletedByAnotherProgram_IsRefusedAndNoFileIsCre
 // open only by taking a listed save's name between the listing and the choice.
 TEST_F(FileFaultFlowOnDisk, ADirectoryOrFifoNamedLikeTheChosenSave_IsRefusedWithoutWaiting) {
   const std::string path = Path();
-  const std::vector<std::pair<std::function<void()>, std::string>> cases{
-      {[path] { std::filesystem::create_directory(path); }, std::strerror(EISDIR)},
-      {[path] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "not a regular file"}};
+  std::vector<std::pair<std::function<void()>, std::string>> cases{
+      {[path] { std::filesystem::create_directory(path); }, ReasonFor(EISDIR)}};
+  if (PlatformHasFifos()) cases.push_back({[path] { MakeFifo(path); }, "not a regular file"});
   for (const auto& [make, reason] : cases) {
     SCOPED_TRACE(reason);
     ActingConsole console({Enter(), Key(' ')});
@@ -271,12 +271,11 @@ TEST_F(FileFaultFlowOnDisk, ADirectoryOrFifoNamedLikeTheChosenSave_IsRefusedWith
 // As root, where permissions do not bind, the refusal the system would give
 // is injected instead; the test says which one it saw.
 TEST_F(FileFaultFlowOnDisk, AReadOnlySave_IsRefusedAtOpenWithTheReason) {
-  if (geteuid() == 0) {
-    RecordProperty("refusal", "injected EACCES (running as root)");
-    failing_.FailNext(FileOperation::kOpen, EACCES);
+  if (MakeReadOnly(Path())) {
+    RecordProperty("refusal", "read-only file");
   } else {
-    RecordProperty("refusal", "chmod 0444");
-    ASSERT_EQ(chmod(Path().c_str(), 0444), 0);
+    RecordProperty("refusal", "injected EACCES (read-only does not bind: running as root)");
+    failing_.FailNext(FileOperation::kOpen, EACCES);
   }
   ActingConsole console({Enter(), Key(' ')});
   Run(console, 1, Failure("Cannot open", Path(), EACCES));

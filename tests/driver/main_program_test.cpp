@@ -1,8 +1,5 @@
 #include "driver/main_program.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -11,6 +8,7 @@
 #include "editors/character_lookup.h"
 #include "savefile/save_file.h"
 #include "support/game_directory.h"
+#include "support/special_files.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
@@ -352,11 +350,12 @@ TEST_F(MainProgramFlow, AFileThatVanishedIsToldAndTheChooserComesBack) {
 
 // Permissions are what only a real file system shows.
 TEST(MainProgramOnDisk, AFileThatCannotBeWrittenIsToldAndTheChooserComesBack) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not bind";
   GameDirectory game({.storage = Storage::kOnDisk});
   game.AddSave("GAME1.SAV");
   const std::vector<std::uint8_t> before = game.Bytes("GAME1.SAV");
-  ASSERT_EQ(chmod(game.PathOf("GAME1.SAV").c_str(), 0444), 0);
+  if (!MakeReadOnly(game.PathOf("GAME1.SAV"))) {
+    GTEST_SKIP() << "read-only does not bind here: running as root";
+  }
   VirtualConsole message({Enter()});
   RunUntilWaiting(message);
   EXPECT_TRUE(ToldCannotOpen(message, "Permission denied")) << message.Dump();

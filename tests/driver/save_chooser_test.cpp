@@ -1,7 +1,5 @@
 #include "driver/save_chooser.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "console/screen_keyboard.h"
 #include "support/game_directory.h"
+#include "support/special_files.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
@@ -45,17 +44,19 @@ int ColumnOf(int entry) {
   return entry <= 18 ? 5 : 46;
 }
 
-// Directories, FIFOs and symbolic links are what only a real file system shows.
+// Directories, FIFOs and symbolic links are what only a real file system shows;
+// Windows has no FIFO in a directory, and a symbolic link only for some.
 TEST(ListSaveFiles, ListsOnlyVisibleRegularFiles) {
   GameDirectory game({.storage = Storage::kOnDisk});
   game.AddFiles({"B.SAV", "A.SAV", ".hidden"});
   std::filesystem::create_directory(game.PathOf("SUBDIR"));
-  ASSERT_EQ(mkfifo(game.PathOf("PIPE").c_str(), 0644), 0);
-  std::filesystem::create_symlink("A.SAV", game.PathOf("LINK.SAV"));
+  if (PlatformHasFifos()) MakeFifo(game.PathOf("PIPE"));
+  std::vector<std::string> expected{"A.SAV", "B.SAV"};
+  if (MakeSymbolicLink("A.SAV", game.PathOf("LINK.SAV"))) expected.push_back("LINK.SAV");
 
   VirtualConsole console;
-  EXPECT_EQ(ListAndSort(console), 3);
-  EXPECT_EQ(FileList(), (std::vector<std::string>{"A.SAV", "B.SAV", "LINK.SAV"}));
+  EXPECT_EQ(ListAndSort(console), static_cast<int>(expected.size()));
+  EXPECT_EQ(FileList(), expected);
   EXPECT_EQ(SaveDirectory(), game.Expected());
   EXPECT_EQ(FileListDirectory(), game.Expected());
   EXPECT_EQ(console.TextAt(22, 5, 20), "Searching for files.");
@@ -108,6 +109,10 @@ class SaveDirectoryCase : public ::testing::TestWithParam<CaseFallback> {};
 TEST_P(SaveDirectoryCase, FallsBackOnlyToTheOneDirectoryNamedSoInAnotherCase) {
   GameDirectory game({.storage = Storage::kOnDisk, .saveSubdirectory = ""});
   for (const std::string& name : GetParam().subdirectories) game.AddDirectory(name);
+  const auto made = std::distance(std::filesystem::directory_iterator(game.Root()), {});
+  if (made < static_cast<std::ptrdiff_t>(GetParam().subdirectories.size())) {
+    GTEST_SKIP() << "the file system ignores case: the names are one directory";
+  }
   VirtualConsole console({Enter()});
   EXPECT_TRUE(RunScreen(console, [] { ListSaveFiles(); }));
   EXPECT_EQ(SaveDirectory(), game.Expected(GetParam().used));

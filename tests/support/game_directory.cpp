@@ -24,6 +24,7 @@ GameDirectory::GameDirectory(GameDirectorySetup setup) {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(disk_->Path());
     root_ = PlatformFileSystem().CurrentDirectory();
+    separator_ = PlatformFileSystem().PathSeparator();
     UseFileSystem(PlatformFileSystem());
   }
   if (!setup.saveSubdirectory.empty()) AddDirectory(setup.saveSubdirectory);
@@ -38,11 +39,12 @@ GameDirectory::~GameDirectory() {
 }
 
 std::string GameDirectory::Expected(const std::string& subdirectory) const {
-  return root_ + (root_.ends_with('/') ? "" : "/") + subdirectory + "/";
+  const std::string join = root_.ends_with(separator_) ? "" : std::string(1, separator_);
+  return root_ + join + subdirectory + separator_;
 }
 
 void GameDirectory::AddDirectory(const std::string& name) {
-  const std::string path = root_ + "/" + name;
+  const std::string path = root_ + separator_ + name;
   if (memory_) {
     memory_->AddDirectory(path);
   } else {

@@ -73,6 +73,7 @@ class GameDirectory {
   std::unique_ptr<TempDir> disk_;
   std::filesystem::path previous_;
   std::string root_;
+  char separator_ = '/';
 };
 
 // Complete, valid saves named SAVE01.SAV, SAVE02.SAV and so on: the standard
