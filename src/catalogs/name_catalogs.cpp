@@ -337,41 +337,53 @@ Catalogs Built() {
   return tables;
 }
 
-// Filled from the start, so that no reader ever meets an empty table.
-Catalogs catalogs = Built();
+// Every build gives the same tables, so they are sorted once, at the first
+// use: the bubble sort of 95 names is the costliest part of a listing. Filled
+// before any reader comes, so that none ever meets an empty table.
+const Catalogs& Tables() {
+  static const Catalogs tables = Built();
+  return tables;
+}
+
+int builds = 0;
 
 }  // namespace
 
 void BuildCatalogs() {
-  catalogs = Built();
+  Tables();
+  ++builds;
+}
+
+int CatalogBuilds() {
+  return builds;
 }
 
 const std::string& FaithName(int f) {
-  return Inside(f, kFaiths) ? catalogs.faithName[f - 1] : kNoName;
+  return Inside(f, kFaiths) ? Tables().faithName[f - 1] : kNoName;
 }
 
 const std::string& SpellFaithName(int s) {
-  return Inside(s, kFaiths) ? catalogs.spellFaithName[s - 1] : kNoName;
+  return Inside(s, kFaiths) ? Tables().spellFaithName[s - 1] : kNoName;
 }
 
 const std::string& SpellName(int s, int r) {
-  return Inside(s, kFaiths) && Inside(r, kSpellRows) ? catalogs.spellName[s - 1][r - 1] : kNoName;
+  return Inside(s, kFaiths) && Inside(r, kSpellRows) ? Tables().spellName[s - 1][r - 1] : kNoName;
 }
 
 const std::string& ClassName(int f, int c) {
-  return Inside(f, kFaiths) && Inside(c, kClassRanks) ? catalogs.className[f - 1][c - 1] : kNoName;
+  return Inside(f, kFaiths) && Inside(c, kClassRanks) ? Tables().className[f - 1][c - 1] : kNoName;
 }
 
 int ClassCode(int f, int c) {
-  return Inside(f, kFaiths) && Inside(c, kClassRanks) ? catalogs.classCode[f - 1][c - 1] : -1;
+  return Inside(f, kFaiths) && Inside(c, kClassRanks) ? Tables().classCode[f - 1][c - 1] : -1;
 }
 
 const std::string& ArtifactName(int k) {
-  return Inside(k, kArtifactCells) ? catalogs.artifactName[k - 1] : kNoName;
+  return Inside(k, kArtifactCells) ? Tables().artifactName[k - 1] : kNoName;
 }
 
 int ArtifactCode(int k) {
-  return Inside(k, kArtifacts) ? catalogs.artifactCode[k - 1] : -1;
+  return Inside(k, kArtifacts) ? Tables().artifactCode[k - 1] : -1;
 }
 
 }  // namespace savedit
