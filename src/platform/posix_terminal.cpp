@@ -22,6 +22,8 @@
 
 #include "console/cp437.h"
 #include "console/key_reader.h"
+#include "console/screen_grid.h"
+#include "console/window_notice.h"
 
 namespace savedit {
 
@@ -386,29 +388,12 @@ std::string BackgroundCode(int colour) {
   return std::to_string((colour < 8 ? 40 : 100) + kSgrOrder[colour & 7]);
 }
 
-constexpr int kNormalForeground = 7;
-constexpr int kNormalBackground = 0;
-
-struct Cell {
-  unsigned char glyph = ' ';
-  unsigned char foreground = kNormalForeground;
-  unsigned char background = kNormalBackground;
-  bool operator==(const Cell&) const = default;
-};
-
 // The window's size as the terminal reports it; 0 when it does not know.
-struct WindowSize {
-  int rows = 0;
-  int columns = 0;
-};
-
 WindowSize ReadWindowSize(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
   return {size.ws_row, size.ws_col};
 }
-
-using Grid = std::array<std::array<Cell, kScreenColumns>, kScreenRows>;
 
 class TerminalConsole final : public Console {
  public:
@@ -454,17 +439,10 @@ class TerminalConsole final : public Console {
   bool ownsSession_ = false;
   std::string lost_;  // why the terminal is gone; empty while it is there
 
-  Grid drawn_{};
-  Grid shown_{};
-  bool repaintAll_ = true;
+  ScreenGrid grid_;
   WindowSize window_;
   bool tooSmall_ = false;
   Clock::time_point flushDue_;
-
-  int row_ = 1;
-  int column_ = 1;
-  unsigned char foreground_ = kNormalForeground;
-  unsigned char background_ = kNormalBackground;
 
   // Where the terminal's cursor stands and which colours it has; 0 and -1
   // when not known.
@@ -511,29 +489,21 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::ClearScreen() {
-  for (auto& row : drawn_) row.fill(Cell{' ', foreground_, background_});
+  grid_.Clear();
   FlushIfDue();
 }
 
 void TerminalConsole::SetTextColours(int foreground, int background) {
-  foreground_ = static_cast<unsigned char>(foreground & 15);
-  background_ = static_cast<unsigned char>(background & 15);
+  grid_.SetColours(foreground, background);
 }
 
 void TerminalConsole::SetCursor(int row, int column) {
-  row_ = row;
-  column_ = column;
+  grid_.SetCursor(row, column);
   FlushIfDue();
 }
 
 void TerminalConsole::WriteText(std::string_view text) {
-  for (char byte : text) {
-    if (row_ >= 1 && row_ <= kScreenRows && column_ >= 1 && column_ <= kScreenColumns) {
-      drawn_[row_ - 1][column_ - 1] =
-          Cell{static_cast<unsigned char>(byte), foreground_, background_};
-    }
-    ++column_;
-  }
+  grid_.Write(text);
   FlushIfDue();
 }
 
@@ -593,7 +563,7 @@ void TerminalConsole::HandleScreenEvents() {
   }
   if (session_.windowResized != 0) {
     session_.windowResized = 0;
-    repaintAll_ = true;
+    grid_.RepaintAll();
     CheckWindowSize();
   }
 }
@@ -604,14 +574,12 @@ void TerminalConsole::TakeTerminalAgain() {
   if (session_.stage > kHandlers) session_.stage = kHandlers;
   std::string error;
   if (!SetUp(session_, kScreen, error)) lost_ = error;
-  repaintAll_ = true;
+  grid_.RepaintAll();
 }
 
 void TerminalConsole::CheckWindowSize() {
   window_ = ReadWindowSize(options_.output);
-  // A terminal that does not know its size is taken to be large enough.
-  tooSmall_ = window_.rows > 0 && window_.columns > 0 &&
-              (window_.rows < kScreenRows || window_.columns < kScreenColumns);
+  tooSmall_ = WindowTooSmall(window_);
   if (tooSmall_) ShowTooSmall();
 }
 
@@ -625,9 +593,7 @@ void TerminalConsole::ShowTooSmall() {
                     BackgroundCode(kNormalBackground) + "m\x1b[2J";
   const std::string blanks(static_cast<std::size_t>(columns), ' ');
   for (int row = 1; row <= rows; ++row) out += "\x1b[" + std::to_string(row) + ";1H" + blanks;
-  const std::string notice = "Please make the window at least 80 x 25 (now " +
-                             std::to_string(window_.columns) + " x " +
-                             std::to_string(window_.rows) + ").";
+  const std::string notice = TooSmallNotice(window_);
   out += "\x1b[1;1H" + notice.substr(0, static_cast<std::size_t>(columns));
   Send(out);
   sentRow_ = sentColumn_ = 0;
@@ -646,24 +612,22 @@ void TerminalConsole::Flush() {
   flushDue_ = Clock::now() + kFlushInterval;
   if (tooSmall_ || !lost_.empty()) return;
   std::string out;
-  if (repaintAll_) {
+  if (grid_.RepaintAsked()) {
     out = kClearAll;
     sentRow_ = sentColumn_ = 0;
     sentForeground_ = sentBackground_ = -1;
   }
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = drawn_[row - 1][column - 1];
-      if (!repaintAll_ && cell == shown_[row - 1][column - 1]) continue;
-      MoveTo(out, row, column);
+  for (const CellRun& run : grid_.ChangedRuns()) {
+    MoveTo(out, run.row, run.column);
+    for (int column = run.column; column < run.column + run.length; ++column) {
+      const Cell& cell = grid_.At(run.row, column);
       SendColours(out, cell);
       out += glyphs_[cell.glyph];
       // With autowrap off the cursor stays in column 80; not worth tracking.
       sentColumn_ = column < kScreenColumns ? column + 1 : 0;
     }
   }
-  shown_ = drawn_;
-  repaintAll_ = false;
+  grid_.MarkShown();
   if (!out.empty()) Send(out);
 }
 
@@ -682,7 +646,7 @@ void TerminalConsole::MoveTo(std::string& out, int row, int column) {
     // A short gap of unchanged cells in the colours at hand is cheaper sent again.
     std::string again;
     for (int gap = sentColumn_; gap < column && again.size() < forward.size(); ++gap) {
-      const Cell& cell = drawn_[row - 1][gap - 1];
+      const Cell& cell = grid_.At(row, gap);
       if (cell.foreground != sentForeground_ || cell.background != sentBackground_) {
         again = forward;
         break;
