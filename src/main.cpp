@@ -1,8 +1,8 @@
 // savedit: an editor for the saved games, started in the game's directory.
 //
-// Without arguments it needs a terminal: the screens are drawn on it and read
-// keys from it. The terminal is taken over here, handed to the screens, and
-// put back at the end. "--help" and "--version" only print to standard output,
+// Without arguments it needs a terminal (on Windows a console): the screens
+// are drawn on it and read keys from it. It is taken over here, handed to the
+// screens, and put back at the end. "--help" and "--version" only print to standard output,
 // so they work without a terminal; any other argument is refused with status 2.
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +15,7 @@
 #include "console/screen_keyboard.h"
 #include "driver/main_program.h"
 #include "platform/file_system.h"
-#include "platform/terminal.h"
+#include "platform/platform_console.h"
 #include "savefile/save_file.h"
 
 namespace {
@@ -66,15 +66,16 @@ Exit status:
   1    standard input or output is not a terminal, the terminal could not be
        set up, or it was lost (end of input, the other side gone)
   2    the command line was wrong
-  129  a hang-up (SIGHUP)
-  130  Ctrl-C (SIGINT)
+  129  a hang-up (SIGHUP); on Windows the console window was closed
+  130  Ctrl-C (SIGINT); on Windows Ctrl-C or Ctrl-Break
   131  Ctrl-\ (SIGQUIT)
   134  an internal error (SIGABRT)
-  143  SIGTERM
+  143  SIGTERM; on Windows the user logs off or the system shuts down
 Ended by a signal, savedit puts the terminal back and dies of the signal,
 which the shell shows as 128 and the signal's number; a save being written is
 finished first. Ctrl-Z suspends savedit with the terminal put back, and "fg"
-brings its screen back.
+brings its screen back. On Windows the console is put back likewise and
+savedit ends with the status above, after telling what it wrote.
 )";
 
 int RunEditor();
@@ -99,12 +100,12 @@ namespace {
 
 int RunEditor() {
   using namespace savedit;
-  if (!StandardStreamsAreTerminals()) {
+  if (!StandardStreamsAreConsoles()) {
     std::fputs("savedit: standard input and output must be a terminal\n", stderr);
     return kFailed;
   }
   std::string error;
-  std::unique_ptr<Console> terminal = OpenTerminal({.utf8 = UserLocaleIsUtf8()}, error);
+  std::unique_ptr<Console> terminal = OpenPlatformConsole(error);
   if (!terminal) {
     std::fprintf(stderr, "savedit: %s\n", error.c_str());
     return kFailed;
@@ -113,8 +114,14 @@ int RunEditor() {
   UseFileSystem(PlatformFileSystem());
   try {
     MainProgram();
+  } catch (const ConsoleEnded& end) {
+    // Asked for between two polls (Ctrl-C, the window closed), so no save
+    // was cut short.
+    terminal.reset();
+    TellWhatWasWritten();
+    return end.ExitStatus();
   } catch (const std::exception& failure) {
-    // TerminalLost among them: the screens have unwound, and the terminal is
+    // ConsoleLost among them: the screens have unwound, and the terminal is
     // put back as far as it still can be.
     terminal.reset();
     std::fprintf(stderr, "savedit: %s\n", failure.what());

@@ -724,7 +724,7 @@ void TerminalConsole::EndAsLost(const std::string& why) {
 
 }  // namespace
 
-bool StandardStreamsAreTerminals() {
+bool StandardStreamsAreConsoles() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
@@ -741,6 +741,10 @@ std::unique_ptr<Console> OpenTerminal(const TerminalOptions& options, std::strin
   auto console = std::make_unique<TerminalConsole>(options);
   if (!console->Open(error)) return nullptr;
   return console;
+}
+
+std::unique_ptr<Console> OpenPlatformConsole(std::string& error) {
+  return OpenTerminal({.utf8 = UserLocaleIsUtf8()}, error);
 }
 
 }  // namespace savedit

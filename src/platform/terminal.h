@@ -1,4 +1,5 @@
-// The real terminal: the Console that the program draws on.
+// The real terminal: the Console that the program draws on under Unix, and
+// what OpenPlatformConsole (platform_console.h) opens there.
 //
 // It keeps two 80x25 grids, what the program has drawn and what the terminal
 // shows, and sends only the cells that differ, in one write: when PollKey
@@ -62,10 +63,10 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "console/console.h"
+#include "platform/platform_console.h"
 
 namespace savedit {
 
@@ -81,13 +82,10 @@ struct TerminalOptions {
 
 // The terminal is gone: the screens hold nothing but what unwinds by itself,
 // so main catches this, puts the terminal back and ends with status 1.
-class TerminalLost : public std::runtime_error {
+class TerminalLost : public ConsoleLost {
  public:
-  using std::runtime_error::runtime_error;
+  using ConsoleLost::ConsoleLost;
 };
-
-// Whether standard input and standard output are both terminals.
-bool StandardStreamsAreTerminals();
 
 // Adopts the character set of the user's locale (LC_CTYPE and friends from the
 // environment) and tells whether it is UTF-8.

@@ -1,0 +1,29 @@
+#include "console/control_events.h"
+
+namespace savedit {
+
+namespace {
+
+constexpr int kInterrupted = 130;
+constexpr int kHungUp = 129;
+constexpr int kTerminated = 143;
+
+}  // namespace
+
+ControlResponse RespondToControlEvent(unsigned long event, bool consoleTaken) {
+  if (!consoleTaken) return {};
+  switch (event) {
+    case kCtrlCEvent:
+    case kCtrlBreakEvent:
+      return {.handled = true, .exitStatus = kInterrupted, .handlerWaits = false};
+    case kCtrlCloseEvent:
+      return {.handled = true, .exitStatus = kHungUp, .handlerWaits = true};
+    case kCtrlLogoffEvent:
+    case kCtrlShutdownEvent:
+      return {.handled = true, .exitStatus = kTerminated, .handlerWaits = true};
+    default:
+      return {};
+  }
+}
+
+}  // namespace savedit

@@ -1,0 +1,38 @@
+// What a Windows console's control events do to the program: a pure
+// decision, so that it is tested without a console to send them.
+//
+// Windows calls the control handler on a thread of its own. The handler only
+// records the event and wakes the wait for a key; the next poll for a key
+// acts on it, puts the console back and ends the program with the status
+// below, so that work between two polls (a save) is never cut. Ctrl-C and
+// Ctrl-Break are then handled at once. A close of the console window, a
+// logoff and a shutdown end the process as soon as the handler returns, and a
+// few seconds later even if it does not: for them the handler waits until the
+// console has been put back, and then lets the program end in its own time.
+// Before the console is taken and after it is put back, the system's own
+// handling applies (Ctrl-C ends the program at once).
+//
+// The statuses are those a Unix shell shows for the matching signals: Ctrl-C
+// and Ctrl-Break 130 (SIGINT), a closed window 129 (SIGHUP), a logoff or a
+// shutdown 143 (SIGTERM).
+#pragma once
+
+namespace savedit {
+
+// The control events, numbered as Windows numbers them (CTRL_C_EVENT ...).
+inline constexpr unsigned long kCtrlCEvent = 0;
+inline constexpr unsigned long kCtrlBreakEvent = 1;
+inline constexpr unsigned long kCtrlCloseEvent = 2;
+inline constexpr unsigned long kCtrlLogoffEvent = 5;
+inline constexpr unsigned long kCtrlShutdownEvent = 6;
+
+struct ControlResponse {
+  bool handled = false;       // the program acts on it; otherwise the system's handling applies
+  int exitStatus = 0;         // the status the program ends with
+  bool handlerWaits = false;  // the handler returns only once the console is back
+  bool operator==(const ControlResponse&) const = default;
+};
+
+ControlResponse RespondToControlEvent(unsigned long event, bool consoleTaken);
+
+}  // namespace savedit

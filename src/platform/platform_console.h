@@ -1,0 +1,51 @@
+// The console of the platform the program runs on, as main takes it: the
+// terminal on Unix (terminal.h), the Windows console (windows_console.cpp).
+//
+// Each draws the screen in the user's window and gives back the window as it
+// was found on every way out. How the user or the system ends the program
+// differs: on Unix a signal, which the terminal turns into the signal's own
+// end once the terminal is back; on Windows a control event, which PollKey
+// turns into ConsoleEnded (control_events.h tells the statuses).
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "console/console.h"
+
+namespace savedit {
+
+// Whether standard input and standard output are both the user's console:
+// terminals on Unix; on Windows console handles, which a redirection to NUL
+// or a pipe is not.
+bool StandardStreamsAreConsoles();
+
+// Takes over the user's console. On failure nothing is left changed, the
+// result is empty and error says why.
+std::unique_ptr<Console> OpenPlatformConsole(std::string& error);
+
+// The console is gone (end of input, the other side closed): the screens
+// hold nothing but what unwinds by itself, so main catches this, puts the
+// console back and ends with status 1. PollKey throws it, never the work
+// between two polls.
+class ConsoleLost : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The user or the system asked the program to end (Ctrl-C, the window
+// closed): main catches this, puts the console back, tells what was written
+// and ends with exitStatus. PollKey throws it, never the work between two
+// polls, so a confirmed save is always written whole.
+class ConsoleEnded : public std::runtime_error {
+ public:
+  ConsoleEnded(const std::string& why, int exitStatus)
+      : std::runtime_error(why), exitStatus_(exitStatus) {}
+  int ExitStatus() const { return exitStatus_; }
+
+ private:
+  int exitStatus_;
+};
+
+}  // namespace savedit

@@ -1,0 +1,497 @@
+// The Windows console: the Console that the program draws on under Windows.
+//
+// It draws on a screen buffer of its own, made active while the program runs,
+// so that the user's console, with what it showed, comes back on every way
+// out. The screen is kept as two grids (screen_grid.h) and only the runs of
+// cells that changed are sent, each with one WriteConsoleOutputW, when PollKey
+// finds no key waiting, at Flush, and during long work whenever about 50 ms
+// have passed. No VT sequence is written: each cell is its code page 437
+// glyph as a Unicode character, and the 16 colours of the text palette are
+// the console's own attributes (foreground, and background times 16). The
+// cursor is hidden.
+//
+// Keys come from ReadConsoleInputW and are told by their virtual-key code
+// (console_keys.h). When none is waiting PollKey waits on the input handle,
+// for up to a second, before it answers the empty text: a key, a control
+// event or any other input ends the wait at once, and there is no polling.
+// While the window is smaller than 80x25 it is blanked and one line asks for
+// a larger one, and no key is acted on. Its size is looked at on a
+// buffer-size event and at every poll, since not every console reports a
+// resize.
+//
+// Control events (Ctrl-C, Ctrl-Break, the window closed, logoff, shutdown)
+// reach a handler on a thread of Windows' own; it only records the event and
+// wakes the wait, and PollKey acts on it (control_events.h).
+//
+// The console is taken in one ordered chain (the control handler, the input
+// mode, the user's screen buffer, a buffer of our own, ours made active) and
+// given back in the reverse order, when the console is destroyed or a step of
+// the set-up fails. Giving it back drops the keys not yet read, so that the
+// rest of a paste never reaches the shell.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/console_keys.h"
+#include "console/control_events.h"
+#include "console/cp437.h"
+#include "console/screen_grid.h"
+#include "console/window_notice.h"
+#include "platform/platform_console.h"
+
+namespace savedit {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kFlushInterval = std::chrono::milliseconds(50);
+// The longest wait for a key before PollKey answers the empty text; each
+// wake-up costs the processor, and a player may leave the menu up for hours.
+constexpr DWORD kIdleWaitMs = 1000;
+constexpr int kLargestWindow = 1000;
+
+constexpr WORD Attributes(int foreground, int background) {
+  return static_cast<WORD>((foreground & 15) | (background & 15) << 4);
+}
+constexpr WORD kNormalAttributes = Attributes(kNormalForeground, kNormalBackground);
+
+// What the control handler shares with the program. It lives as long as the
+// process, since Windows may call the handler at any moment, even while the
+// console is being given back.
+struct ControlState {
+  std::atomic<bool> consoleTaken{false};
+  std::atomic<int> exitStatus{0};  // of the first event that ends the program; 0: none
+  HANDLE came = nullptr;           // set when an event came: it ends the wait for a key
+  HANDLE givenBack = nullptr;      // set once the console is the user's again
+};
+ControlState control;
+
+BOOL WINAPI OnControlEvent(DWORD event) {
+  const ControlResponse response = RespondToControlEvent(event, control.consoleTaken.load());
+  if (!response.handled) return FALSE;
+  int none = 0;
+  control.exitStatus.compare_exchange_strong(none, response.exitStatus);
+  SetEvent(control.came);
+  if (response.handlerWaits) {
+    WaitForSingleObject(control.givenBack, INFINITE);
+    // Returning would end the process here and now; main ends it instead,
+    // with its status, once it has told what it wrote.
+    Sleep(INFINITE);
+  }
+  return TRUE;
+}
+
+std::string Failure(const char* what) {
+  return std::string(what) + " (Windows error " + std::to_string(GetLastError()) + ")";
+}
+
+ConsoleKeyEvent FromRecord(const KEY_EVENT_RECORD& record) {
+  return {.keyDown = record.bKeyDown != FALSE,
+          .repeatCount = record.wRepeatCount,
+          .virtualKeyCode = record.wVirtualKeyCode,
+          .character = static_cast<char16_t>(record.uChar.UnicodeChar),
+          .controlKeyState = record.dwControlKeyState};
+}
+
+std::vector<WCHAR> GlyphTable() {
+  std::vector<WCHAR> glyphs(256);
+  for (int byte = 0; byte < 256; ++byte) {
+    // Every glyph of code page 437 lies below U+10000: one UTF-16 unit.
+    glyphs[byte] = static_cast<WCHAR>(Cp437ToUnicode(static_cast<unsigned char>(byte)));
+  }
+  return glyphs;
+}
+
+// The set-up of the console, in its order; each stage is given back from the
+// last one taken to the first.
+enum Stage : int {
+  kNothing,
+  kHandler,        // the control handler
+  kInputMode,      // key events only, no line editing, no echo
+  kUserScreen,     // a handle on the user's screen buffer, to make it active again
+  kOwnScreen,      // the screen buffer of our own, sized and with the cursor hidden
+  kOwnScreenShown  // ours is the active one
+};
+
+class WindowsConsole final : public Console {
+ public:
+  WindowsConsole() : glyphs_(GlyphTable()) {}
+  ~WindowsConsole() override;
+  WindowsConsole(const WindowsConsole&) = delete;
+  WindowsConsole& operator=(const WindowsConsole&) = delete;
+
+  bool Open(std::string& error);
+
+  void ClearScreen() override;
+  void SetTextColours(int foreground, int background) override;
+  void SetCursor(int row, int column) override;
+  void WriteText(std::string_view text) override;
+  KeyText PollKey() override;
+  void Flush() override;
+
+ private:
+  bool SetUpStage(Stage stage, std::string& error);
+  void TearDownStage(Stage stage);
+  void TearDown();
+
+  void ActOnEvents();
+  void CheckWindow(bool sizeChanged);
+  void ShowTooSmall(const SMALL_RECT& window);
+  void BlankScreenBuffer();
+  void SendRun(int row, int column, int width, int height);
+  void FlushIfDue();
+
+  KeyText TakeKey();
+  void ReadWaitingInput();
+  void WaitForInput(DWORD milliseconds);
+
+  const std::vector<WCHAR> glyphs_;
+  Stage stage_ = kNothing;
+  bool ownsControl_ = false;
+  HANDLE input_ = INVALID_HANDLE_VALUE;
+  DWORD foundInputMode_ = 0;
+  HANDLE userScreen_ = INVALID_HANDLE_VALUE;
+  HANDLE screen_ = INVALID_HANDLE_VALUE;
+  std::string lost_;  // why the console is gone; empty while it is there
+
+  ScreenGrid grid_;
+  WindowSize window_;
+  bool tooSmall_ = false;
+  bool bufferResized_ = false;
+  Clock::time_point flushDue_;
+  std::deque<KeyText> keys_;
+  std::vector<CHAR_INFO> cells_;  // what one write sends
+};
+
+bool WindowsConsole::Open(std::string& error) {
+  bool taken = false;
+  if (!control.consoleTaken.compare_exchange_strong(taken, true)) {
+    error = "the console is already in use";
+    return false;
+  }
+  ownsControl_ = true;
+  if (control.came == nullptr) control.came = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (control.givenBack == nullptr) control.givenBack = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (control.came == nullptr || control.givenBack == nullptr) {
+    error = Failure("cannot make an event");
+    return false;
+  }
+  control.exitStatus = 0;
+  ResetEvent(control.came);
+  ResetEvent(control.givenBack);
+  input_ = GetStdHandle(STD_INPUT_HANDLE);
+  while (stage_ < kOwnScreenShown) {
+    const auto next = static_cast<Stage>(stage_ + 1);
+    if (!SetUpStage(next, error)) {
+      TearDown();
+      return false;
+    }
+    stage_ = next;
+  }
+  CheckWindow(true);
+  flushDue_ = Clock::now() + kFlushInterval;
+  return true;
+}
+
+bool WindowsConsole::SetUpStage(Stage stage, std::string& error) {
+  switch (stage) {
+    case kHandler:
+      if (SetConsoleCtrlHandler(OnControlEvent, TRUE)) return true;
+      error = Failure("cannot watch for Ctrl-C");
+      return false;
+    case kInputMode: {
+      if (!GetConsoleMode(input_, &foundInputMode_)) {
+        error = Failure("cannot read the console's input mode");
+        return false;
+      }
+      // Ctrl-C stays a control event (processed input); a resize is reported.
+      DWORD mode =
+          foundInputMode_ & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+      mode |= ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
+      if (SetConsoleMode(input_, mode)) return true;
+      error = Failure("cannot set the console's input mode");
+      return false;
+    }
+    case kUserScreen:
+      // The buffer the user sees now, whichever handle standard output holds.
+      userScreen_ =
+          CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+      if (userScreen_ != INVALID_HANDLE_VALUE) return true;
+      error = Failure("cannot open the console's screen");
+      return false;
+    case kOwnScreen: {
+      screen_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          CONSOLE_TEXTMODE_BUFFER, nullptr);
+      if (screen_ == INVALID_HANDLE_VALUE) {
+        error = Failure("cannot make a screen buffer");
+        return false;
+      }
+      // As large as the window, and never smaller than the screen; a console
+      // that refuses keeps its own size, which the window check then judges.
+      CONSOLE_SCREEN_BUFFER_INFO info{};
+      if (GetConsoleScreenBufferInfo(userScreen_, &info)) {
+        const SHORT columns = info.srWindow.Right - info.srWindow.Left + 1;
+        const SHORT rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+        SetConsoleScreenBufferSize(screen_, {std::max<SHORT>(columns, kScreenColumns),
+                                             std::max<SHORT>(rows, kScreenRows)});
+      }
+      CONSOLE_CURSOR_INFO cursor{.dwSize = 25, .bVisible = FALSE};
+      SetConsoleCursorInfo(screen_, &cursor);
+      SetConsoleTextAttribute(screen_, kNormalAttributes);
+      return true;
+    }
+    case kOwnScreenShown:
+      if (SetConsoleActiveScreenBuffer(screen_)) return true;
+      error = Failure("cannot show a screen buffer");
+      return false;
+    case kNothing:
+      break;
+  }
+  return true;
+}
+
+void WindowsConsole::TearDownStage(Stage stage) {
+  switch (stage) {
+    case kOwnScreenShown:
+      // Keys not read yet (the rest of a paste) would otherwise reach the shell.
+      FlushConsoleInputBuffer(input_);
+      SetConsoleActiveScreenBuffer(userScreen_);
+      break;
+    case kOwnScreen:
+      CloseHandle(screen_);
+      screen_ = INVALID_HANDLE_VALUE;
+      break;
+    case kUserScreen:
+      CloseHandle(userScreen_);
+      userScreen_ = INVALID_HANDLE_VALUE;
+      break;
+    case kInputMode:
+      SetConsoleMode(input_, foundInputMode_);
+      break;
+    case kHandler:
+      SetConsoleCtrlHandler(OnControlEvent, FALSE);
+      break;
+    case kNothing:
+      break;
+  }
+}
+
+void WindowsConsole::TearDown() {
+  while (stage_ > kNothing) {
+    TearDownStage(stage_);
+    stage_ = static_cast<Stage>(stage_ - 1);
+  }
+  if (!ownsControl_) return;
+  ownsControl_ = false;
+  control.consoleTaken = false;
+  SetEvent(control.givenBack);
+}
+
+WindowsConsole::~WindowsConsole() {
+  TearDown();
+}
+
+void WindowsConsole::ClearScreen() {
+  grid_.Clear();
+  FlushIfDue();
+}
+
+void WindowsConsole::SetTextColours(int foreground, int background) {
+  grid_.SetColours(foreground, background);
+}
+
+void WindowsConsole::SetCursor(int row, int column) {
+  grid_.SetCursor(row, column);
+  FlushIfDue();
+}
+
+void WindowsConsole::WriteText(std::string_view text) {
+  grid_.Write(text);
+  FlushIfDue();
+}
+
+KeyText WindowsConsole::PollKey() {
+  ReadWaitingInput();
+  ActOnEvents();
+  if (keys_.empty()) {
+    Flush();
+    WaitForInput(kIdleWaitMs);
+    ReadWaitingInput();
+    // Not every console reports a resize (Wine's does not).
+    CheckWindow(false);
+    ActOnEvents();
+  }
+  // The program works from here until it polls again.
+  flushDue_ = Clock::now() + kFlushInterval;
+  return TakeKey();
+}
+
+// What came between two polls, acted on here and not where it came: a
+// control event ends the program only between two pieces of work.
+void WindowsConsole::ActOnEvents() {
+  if (const int status = control.exitStatus.load(); status != 0) {
+    throw ConsoleEnded("ended by a control event", status);
+  }
+  if (!lost_.empty()) throw ConsoleLost("the console is gone: " + lost_);
+  if (bufferResized_) CheckWindow(true);
+}
+
+// A window whose size changed may have moved or reflowed the buffer: the
+// whole screen is drawn again.
+void WindowsConsole::CheckWindow(bool sizeChanged) {
+  bufferResized_ = false;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(screen_, &info)) return;
+  const SMALL_RECT& window = info.srWindow;
+  const WindowSize size{window.Bottom - window.Top + 1, window.Right - window.Left + 1};
+  if (size == window_ && !sizeChanged) return;
+  window_ = size;
+  tooSmall_ = WindowTooSmall(size);
+  if (tooSmall_) {
+    ShowTooSmall(window);
+    return;
+  }
+  // A window larger than the buffer cannot be; one scrolled away from the
+  // screen is brought back to it.
+  if (window.Left != 0 || window.Top != 0) {
+    const SMALL_RECT origin{0, 0, static_cast<SHORT>(size.columns - 1),
+                            static_cast<SHORT>(size.rows - 1)};
+    SetConsoleWindowInfo(screen_, TRUE, &origin);
+  }
+  grid_.RepaintAll();
+}
+
+void WindowsConsole::ShowTooSmall(const SMALL_RECT& window) {
+  BlankScreenBuffer();
+  const std::string notice = TooSmallNotice(window_);
+  const int width =
+      std::min<int>({window_.columns, kLargestWindow, static_cast<int>(notice.size())});
+  if (width <= 0) return;
+  cells_.assign(static_cast<std::size_t>(width), CHAR_INFO{});
+  for (int i = 0; i < width; ++i) {
+    cells_[i].Char.UnicodeChar = glyphs_[static_cast<unsigned char>(notice[i])];
+    cells_[i].Attributes = kNormalAttributes;
+  }
+  SMALL_RECT at{window.Left, window.Top, static_cast<SHORT>(window.Left + width - 1), window.Top};
+  if (!WriteConsoleOutputW(screen_, cells_.data(), {static_cast<SHORT>(width), 1}, {0, 0}, &at)) {
+    lost_ = Failure("cannot write to the console");
+  }
+}
+
+// Every cell of the buffer, also those beyond the screen in a larger window,
+// blank in the normal colours rather than the console's own.
+void WindowsConsole::BlankScreenBuffer() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(screen_, &info)) return;
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD written = 0;
+  FillConsoleOutputCharacterW(screen_, L' ', cells, {0, 0}, &written);
+  FillConsoleOutputAttribute(screen_, kNormalAttributes, cells, {0, 0}, &written);
+}
+
+void WindowsConsole::FlushIfDue() {
+  if (Clock::now() < flushDue_) return;
+  CheckWindow(false);
+  Flush();
+}
+
+void WindowsConsole::Flush() {
+  flushDue_ = Clock::now() + kFlushInterval;
+  if (tooSmall_ || !lost_.empty()) return;
+  if (grid_.RepaintAsked()) {
+    BlankScreenBuffer();
+    SendRun(1, 1, kScreenColumns, kScreenRows);
+  } else {
+    for (const CellRun& run : grid_.ChangedRuns()) SendRun(run.row, run.column, run.length, 1);
+  }
+  grid_.MarkShown();
+}
+
+// One rectangle of the grid, each from 1; a console found gone is told at the
+// next poll, not in the middle of the work.
+void WindowsConsole::SendRun(int row, int column, int width, int height) {
+  if (!lost_.empty()) return;
+  cells_.resize(static_cast<std::size_t>(width * height));
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const Cell& cell = grid_.At(row + r, column + c);
+      CHAR_INFO& out = cells_[static_cast<std::size_t>(r * width + c)];
+      out.Char.UnicodeChar = glyphs_[cell.glyph];
+      out.Attributes = Attributes(cell.foreground, cell.background);
+    }
+  }
+  SMALL_RECT at{static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1),
+                static_cast<SHORT>(column - 1 + width - 1),
+                static_cast<SHORT>(row - 1 + height - 1)};
+  if (!WriteConsoleOutputW(screen_, cells_.data(),
+                           {static_cast<SHORT>(width), static_cast<SHORT>(height)}, {0, 0}, &at)) {
+    lost_ = Failure("cannot write to the console");
+  }
+}
+
+// While the window is too small no key is acted on: each is read and dropped.
+KeyText WindowsConsole::TakeKey() {
+  if (tooSmall_) keys_.clear();
+  if (keys_.empty()) return KeyText();
+  KeyText key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+// Reads every record that has come, without blocking: records that are no
+// keys (focus, menu, mouse) are taken too, so that the wait does not wake
+// for them again.
+void WindowsConsole::ReadWaitingInput() {
+  for (;;) {
+    DWORD count = 0;
+    if (!GetNumberOfConsoleInputEvents(input_, &count)) {
+      lost_ = Failure("cannot read the console");
+      return;
+    }
+    if (count == 0) return;
+    INPUT_RECORD records[64];
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input_, records, std::min<DWORD>(count, 64), &got)) {
+      lost_ = Failure("cannot read the console");
+      return;
+    }
+    for (DWORD i = 0; i < got; ++i) {
+      if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) bufferResized_ = true;
+      if (records[i].EventType != KEY_EVENT) continue;
+      for (KeyText& key : TranslateKeyEvent(FromRecord(records[i].Event.KeyEvent))) {
+        keys_.push_back(std::move(key));
+      }
+    }
+  }
+}
+
+void WindowsConsole::WaitForInput(DWORD milliseconds) {
+  if (!keys_.empty() || !lost_.empty()) return;
+  const HANDLE waitFor[] = {input_, control.came};
+  WaitForMultipleObjects(2, waitFor, FALSE, milliseconds);
+}
+
+}  // namespace
+
+bool StandardStreamsAreConsoles() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0 &&
+         GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+std::unique_ptr<Console> OpenPlatformConsole(std::string& error) {
+  auto console = std::make_unique<WindowsConsole>();
+  if (!console->Open(error)) return nullptr;
+  return console;
+}
+
+}  // namespace savedit

@@ -1,0 +1,42 @@
+#include "console/control_events.h"
+
+#include <gtest/gtest.h>
+
+namespace savedit::test {
+namespace {
+
+struct Case {
+  const char* what;
+  unsigned long event;
+  ControlResponse response;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class ControlEventWhileTaken : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ControlEventWhileTaken, EndsWithItsStatusAndWaitsWhereWindowsWouldNot) {
+  const Case& c = GetParam();
+  EXPECT_EQ(RespondToControlEvent(c.event, true), c.response);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, ControlEventWhileTaken,
+    ::testing::Values(Case{"Ctrl-C", kCtrlCEvent, {true, 130, false}},
+                      Case{"Ctrl-Break", kCtrlBreakEvent, {true, 130, false}},
+                      Case{"window closed", kCtrlCloseEvent, {true, 129, true}},
+                      Case{"logoff", kCtrlLogoffEvent, {true, 143, true}},
+                      Case{"shutdown", kCtrlShutdownEvent, {true, 143, true}},
+                      Case{"an event of a later Windows", 7, {false, 0, false}}));
+
+TEST(ControlEvent, WithoutTheConsoleTakenTheSystemHandlesEveryEvent) {
+  for (unsigned long event :
+       {kCtrlCEvent, kCtrlBreakEvent, kCtrlCloseEvent, kCtrlLogoffEvent, kCtrlShutdownEvent}) {
+    EXPECT_FALSE(RespondToControlEvent(event, false).handled) << event;
+  }
+}
+
+}  // namespace
+}  // namespace savedit::test
