@@ -2,13 +2,16 @@
 #
 # build, demo and install need a C++20 compiler, CMake and make, nothing else;
 # each other target checks what it needs besides (GoogleTest and tmux for the
-# tests, Google Benchmark, clang) and says what is missing.
+# tests, Google Benchmark, clang, MinGW-w64 and Wine for Windows) and says what
+# is missing.
 BUILD ?= build
+WINDOWS_BUILD ?= build-windows
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+WINDOWS_CMAKE = cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-.PHONY: all build demo test sanitize-test fuzz screenshots install bench clean
+.PHONY: all build demo test sanitize-test test-windows windows fuzz screenshots install bench clean
 
 all: build
 
@@ -34,6 +37,42 @@ test:
 # The whole suite again, built with the address and undefined-behaviour sanitizers.
 sanitize-test:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DSAVEDIT_SANITIZE=ON"
+
+# savedit.exe for 64-bit Windows, cross-built with MinGW-w64 and linked
+# statically, and $(WINDOWS_BUILD)/savedit-VERSION-windows-x86_64.zip: the
+# program stripped, README.txt and LICENSE.txt with Windows' line ends. The
+# program may need no DLL but Windows' own (the kernel and the C runtime).
+windows:
+	@tools/check_prerequisites.sh windows
+	$(WINDOWS_CMAKE) $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target savedit
+	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_BUILD)/CMakeCache.txt); \
+	package=savedit-$$version-windows-x86_64; stage=$(WINDOWS_BUILD)/$$package; \
+	set -eux; rm -rf $$stage $$stage.zip; mkdir -p $$stage; \
+	x86_64-w64-mingw32-strip -o $$stage/savedit.exe $(WINDOWS_BUILD)/savedit.exe; \
+	for dll in $$(x86_64-w64-mingw32-objdump -p $$stage/savedit.exe | sed -n 's/^.*DLL Name: //p'); do \
+	  case $$dll in \
+	    KERNEL32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-crt-*.dll) ;; \
+	    *) echo "savedit.exe needs $$dll, which Windows does not bring" >&2; exit 1 ;; \
+	  esac; \
+	done; \
+	awk '{ sub(/\r$$/, ""); printf "%s\r\n", $$0 }' README.md >$$stage/README.txt; \
+	awk '{ sub(/\r$$/, ""); printf "%s\r\n", $$0 }' LICENSE >$$stage/LICENSE.txt; \
+	cd $$stage && cmake -E tar cf ../$$package.zip --format=zip savedit.exe README.txt LICENSE.txt
+
+# The unit and flow tests of the Windows build under Wine, then its end-to-end
+# scripts: savedit.exe under Wine in tmux, with make_demo_saves and, to compare
+# the saves, savedit from the native build in $(BUILD). One Wine server is kept
+# up for the run (a prefix of the build's own) and stopped at the end.
+test-windows:
+	@tools/check_prerequisites.sh test-windows
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target savedit make_demo_saves
+	$(WINDOWS_CMAKE) $(CMAKE_FLAGS) -DSAVEDIT_TESTS=ON -DSAVEDIT_WERROR=ON \
+		-DSAVEDIT_NATIVE_BUILD_DIR=$(abspath $(BUILD))
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	tests/e2e/with_wine.sh $(WINDOWS_BUILD)/wine-prefix \
+		ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 # Each fuzz target for a short fixed time from a fixed seed, on the seed corpus
 # (clang only). New inputs go to $(FUZZ_BUILD)/corpus, findings to $(FUZZ_BUILD)/.
@@ -72,4 +111,4 @@ bench:
 	bench/run_benchmarks.sh build-bench
 
 clean:
-	rm -rf build build-sanitize build-bench build-fuzz
+	rm -rf build build-sanitize build-bench build-fuzz build-windows

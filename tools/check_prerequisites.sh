@@ -1,10 +1,20 @@
 #!/bin/sh
-# check_prerequisites.sh <target>: says which of the programs a make target
-# needs is missing, rather than letting it fail obscurely later. Every target
-# needs a C++ compiler and CMake; test needs tmux besides, screenshots tmux
-# and Python 3, fuzz clang. The libraries (GoogleTest for the tests and the
-# fuzz targets, Google Benchmark) are looked for by CMake, which knows where
-# they may be installed, and named there when they are missing.
+# check_prerequisites.sh [--packages] <target>: says which of the programs a
+# make target needs is missing, rather than letting it fail obscurely later.
+# Every target needs a C++ compiler and CMake; test needs tmux besides,
+# screenshots tmux and Python 3, fuzz clang, windows the MinGW-w64 compilers,
+# test-windows those, Wine's loader and server, GoogleTest's sources and tmux.
+# The native libraries (GoogleTest for the tests and the fuzz targets, Google
+# Benchmark) are looked for by CMake, which knows where they may be installed,
+# and named there when they are missing.
+#
+# With --packages it only prints the Debian packages that would bring what is
+# missing, on one line (nothing when nothing is missing), and ends with 0.
+list_packages=false
+if [ "${1:-}" = --packages ]; then
+  list_packages=true
+  shift
+fi
 target=${1:-build}
 missing=""
 packages=""
@@ -23,10 +33,33 @@ elif ! command -v c++ >/dev/null 2>&1 && ! command -v g++ >/dev/null 2>&1 &&
   missing="$missing g++"
   packages="$packages g++"
 fi
+# A file that a package brings, such as a source tree or a program off PATH.
+need_file() {
+  for path in $1; do
+    [ -e "$path" ] && return 0
+  done
+  missing="$missing $2"
+  packages="$packages $3"
+}
+
+need_windows_compilers() {
+  need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+  need x86_64-w64-mingw32-strip binutils-mingw-w64-x86-64
+  need x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64
+}
+
 need cmake cmake
 case $target in
   build | bench) ;;
   test) need tmux tmux ;;
+  windows) need_windows_compilers ;;
+  test-windows)
+    need_windows_compilers
+    need wineserver wine
+    need_file "/usr/lib/wine/wine64 /usr/lib64/wine/wine64 $(command -v wine64 || true)" wine64 wine64
+    need_file /usr/src/googletest/CMakeLists.txt "GoogleTest's sources" googletest
+    need tmux tmux
+    ;;
   screenshots)
     need tmux tmux
     need python3 python3
@@ -38,6 +71,12 @@ case $target in
     ;;
 esac
 
+if $list_packages; then
+  # Each package once: the compilers and strip may come from one.
+  echo $packages | tr ' ' '\n' | awk 'NF && !seen[$0]++' | tr '\n' ' ' | sed 's/ $//'
+  [ -z "$packages" ] || echo
+  exit 0
+fi
 if [ -n "$missing" ]; then
   echo "make $target needs:$missing (on Debian or Ubuntu: sudo apt install$packages)" >&2
   exit 1

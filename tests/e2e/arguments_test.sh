@@ -5,6 +5,7 @@
 # A help that cannot be written is a failure, status 1.
 set -eu
 SAVEDIT=$1
+. "$(dirname "$0")/e2e_wine.sh"
 DIR=$(mktemp -d "${TMPDIR:-/tmp}/savedit-arguments.XXXXXX")
 trap 'rm -rf "$DIR"' EXIT
 
@@ -13,10 +14,16 @@ fail() {
   exit 1
 }
 
-# Runs savedit with the arguments given, no terminal on any side.
+# Runs savedit with the arguments given, no terminal on any side. Windows ends
+# its lines with CR LF; they are read here without the CR.
 run() {
   status=0
-  "$SAVEDIT" "$@" </dev/null >"$DIR/out" 2>"$DIR/err" || status=$?
+  e2e_run_savedit "$@" </dev/null >"$DIR/out" 2>"$DIR/err" || status=$?
+  if [ -n "$E2E_WINDOWS" ]; then
+    for stream in out err; do
+      tr -d '\r' <"$DIR/$stream" >"$DIR/$stream-lf" && mv "$DIR/$stream-lf" "$DIR/$stream"
+    done
+  fi
 }
 
 run --help
@@ -59,7 +66,7 @@ run "$(printf 'a\nb\033[31m')"
 
 if [ -w /dev/full ]; then
   status=0
-  "$SAVEDIT" --help >/dev/full 2>"$DIR/err" || status=$?
+  e2e_run_savedit --help >/dev/full 2>"$DIR/err" || status=$?
   [ "$status" = 1 ] || fail "--help into a full device ended with $status, not 1"
   [ -s "$DIR/err" ] || fail "--help into a full device said nothing"
 fi

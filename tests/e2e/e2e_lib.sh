@@ -19,6 +19,10 @@
 # default-terminal (tmux's own default, "screen", when unset), and E2E_LOCALE,
 # the locale savedit starts in (C.UTF-8 when unset). In a locale that is not
 # UTF-8 the frame is drawn in ASCII stand-ins, and e2e_expect_row expects them.
+#
+# A savedit.exe, the Windows build, runs under Wine (e2e_wine.sh). It shows
+# paths as Windows does, Z: standing for the root of the Unix tree:
+# e2e_shown_path turns a path into that form.
 set -eu
 
 if [ $# -ne 2 ]; then
@@ -28,6 +32,7 @@ fi
 SAVEDIT=$(cd "$(dirname "$1")" && pwd -P)/$(basename "$1")
 MAKE_DEMO_SAVES=$2
 command -v tmux >/dev/null 2>&1 || { echo "e2e: tmux is needed" >&2; exit 1; }
+. "$(dirname "$0")/e2e_wine.sh"
 
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/savedit-e2e.XXXXXX")
 E2E_DIR=$(cd "$E2E_DIR" && pwd -P)
@@ -59,6 +64,15 @@ trap 'exit 1' INT TERM HUP PIPE
 "$MAKE_DEMO_SAVES" "$GAME_DIR" >/dev/null
 [ -d "$GAME_DIR/SAVEGAME" ] || { echo "e2e: make_demo_saves wrote no SAVEGAME" >&2; exit 1; }
 
+# A path as savedit shows it: under Wine a Unix path is Z: and backslashes.
+e2e_shown_path() {
+  if [ -n "$E2E_WINDOWS" ]; then
+    printf 'Z:%s' "$1" | tr / '\\'
+  else
+    printf '%s' "$1"
+  fi
+}
+
 # Where the demo saves hold a thing: "ale", "spell-byte.1", "Balkoth.hit-points"
 # (make_demo_saves --positions lists them all).
 e2e_position() { "$MAKE_DEMO_SAVES" --position "$1"; }
@@ -71,7 +85,7 @@ e2e_start() {
 trap : INT
 stty -g >"$E2E_DIR/stty-before"
 echo SHELL-BEFORE-SAVEDIT
-sh -c 'echo \$\$ >"\$1"; exec "\$2"' sh "$E2E_DIR/savedit.pid" "$SAVEDIT"
+sh -c 'echo \$\$ >"\$1"; shift; exec "\$@"' sh "$E2E_DIR/savedit.pid" $E2E_LAUNCH"$SAVEDIT"
 status=\$?
 stty -g >"$E2E_DIR/stty-after"
 stty -a >"$E2E_DIR/stty-all"
@@ -96,8 +110,20 @@ WRAPPER
 e2e_screen() { e2e_tmux capture-pane -p "$@" -t "$SESSION"; }
 e2e_row() { e2e_screen | sed -n "${1}p"; }
 
+# What was printed on the terminal, each line whole: the Windows console breaks
+# a long line into rows of 80 itself, which tmux cannot join as it joins its own.
+e2e_printed_lines() {
+  if [ -n "$E2E_WINDOWS" ]; then
+    e2e_screen | LC_ALL=C.UTF-8 awk '{ line = line $0 }
+      length($0) < 80 { print line; line = "" }
+      END { if (line != "") print line }'
+  else
+    e2e_screen -J
+  fi
+}
+
 e2e_fail() {
-  echo "e2e: FAILED: $*" >&2
+  printf 'e2e: FAILED: %s\n' "$*" >&2
   echo "---- screen ----" >&2
   e2e_screen >&2 || true
   echo "----------------" >&2
@@ -231,10 +257,14 @@ e2e_expect_terminal_put_back() {
   [ "$(cat "$E2E_DIR/status")" = "$1" ] ||
     e2e_fail "savedit ended with $(cat "$E2E_DIR/status"), not $1"
   e2e_wait_for "savedit ended with $1"
-  case $(e2e_screen) in
-    *SHELL-BEFORE-SAVEDIT*) ;;
-    *) e2e_fail "the shell's screen did not come back" ;;
-  esac
+  # Wine draws the Windows console's own screen buffers on the terminal, and
+  # the one it started with never held the shell's lines: they cannot come back.
+  if [ -z "$E2E_WINDOWS" ]; then
+    case $(e2e_screen) in
+      *SHELL-BEFORE-SAVEDIT*) ;;
+      *) e2e_fail "the shell's screen did not come back" ;;
+    esac
+  fi
   e2e_expect_screen_given_back
   cmp -s "$E2E_DIR/stty-before" "$E2E_DIR/stty-after" ||
     e2e_fail "the terminal's settings changed: $(cat "$E2E_DIR/stty-all")"
@@ -322,7 +352,7 @@ e2e_shell_run() {
 # itself may be held with SIGSTOP and let go with SIGCONT while the shell waits.
 e2e_shell_start_savedit() {
   cat >"$E2E_DIR/run-savedit.sh" <<RUNNER
-sh -c 'echo \$\$ >"\$1"; exec "\$2"' sh "$E2E_DIR/savedit.pid" "$SAVEDIT"
+sh -c 'echo \$\$ >"\$1"; shift; exec "\$@"' sh "$E2E_DIR/savedit.pid" $E2E_LAUNCH"$SAVEDIT"
 RUNNER
   e2e_keys -l "sh \"$E2E_DIR/run-savedit.sh\""
   e2e_keys Enter

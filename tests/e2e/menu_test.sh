@@ -6,7 +6,7 @@
 
 e2e_start
 e2e_open_good_save
-title=$(printf '%s' "Editing $GAME_DIR/SAVEGAME/$E2E_SAVE_NAME" | cut -c1-78)
+title=$(printf '%s' "Editing $(e2e_shown_path "$GAME_DIR/SAVEGAME/$E2E_SAVE_NAME")" | cut -c1-78)
 e2e_expect_row 2 "$title"
 e2e_expect_row 1 "╔══"
 e2e_expect_row 5 "Show Map"

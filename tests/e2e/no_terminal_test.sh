@@ -6,9 +6,9 @@
 for redirect in input output; do
   status=0
   if [ "$redirect" = input ]; then
-    (cd "$GAME_DIR" && "$SAVEDIT" </dev/null >"$E2E_DIR/out" 2>"$E2E_DIR/err") || status=$?
+    (cd "$GAME_DIR" && e2e_run_savedit </dev/null >"$E2E_DIR/out" 2>"$E2E_DIR/err") || status=$?
   else
-    (cd "$GAME_DIR" && "$SAVEDIT" >"$E2E_DIR/out" 2>"$E2E_DIR/err") || status=$?
+    (cd "$GAME_DIR" && e2e_run_savedit >"$E2E_DIR/out" 2>"$E2E_DIR/err") || status=$?
   fi
   [ "$status" = 1 ] || e2e_fail "with no terminal on $redirect the status is $status, not 1"
   [ -s "$E2E_DIR/err" ] || e2e_fail "with no terminal on $redirect nothing was said on stderr"

@@ -7,8 +7,8 @@ e2e_start
 e2e_open_good_save
 e2e_keys q
 e2e_expect_terminal_put_back 0
-case $(e2e_screen -J) in
-  *"written to"*) e2e_fail "a run that saved nothing told of a write: $(e2e_screen -J)" ;;
+case $(e2e_printed_lines) in
+  *"written to"*) e2e_fail "a run that saved nothing told of a write: $(e2e_printed_lines)" ;;
 esac
 e2e_stop
 
@@ -28,7 +28,7 @@ for value in 1234 4321; do
 done
 e2e_keys q
 e2e_expect_terminal_put_back 0
-expected="savedit: 16 bytes written to $(e2e_save_path)"
-lines=$(e2e_screen -J | grep -c "written to" || true)
-[ "$lines" = 1 ] || e2e_fail "$lines lines tell of writes, not 1: $(e2e_screen -J)"
-e2e_screen -J | grep -qxF "$expected" || e2e_fail "no line '$expected' in: $(e2e_screen -J)"
+expected="savedit: 16 bytes written to $(e2e_shown_path "$(e2e_save_path)")"
+lines=$(e2e_printed_lines | grep -c "written to" || true)
+[ "$lines" = 1 ] || e2e_fail "$lines lines tell of writes, not 1: $(e2e_printed_lines)"
+e2e_printed_lines | grep -qxF "$expected" || e2e_fail "no line '$expected' in: $(e2e_printed_lines)"
