@@ -6,12 +6,15 @@
 # is missing.
 BUILD ?= build
 WINDOWS_BUILD ?= build-windows
+BENCH_BUILD ?= build-bench
+BENCH_WINDOWS_BUILD ?= build-bench-windows
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WINDOWS_CMAKE = cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-.PHONY: all build demo test sanitize-test test-windows windows fuzz screenshots install bench clean
+.PHONY: all build demo test sanitize-test test-windows windows fuzz screenshots install bench \
+	bench-windows clean
 
 all: build
 
@@ -106,9 +109,20 @@ install: build
 # Every benchmark and measuring tool, each figure against its baseline of the same run.
 bench:
 	@tools/check_prerequisites.sh bench
-	$(MAKE) build BUILD=build-bench \
+	$(MAKE) build BUILD=$(BENCH_BUILD) \
 		CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release -DSAVEDIT_BENCHMARKS=ON -DSAVEDIT_TESTS=OFF"
-	bench/run_benchmarks.sh build-bench
+	bench/run_benchmarks.sh $(BENCH_BUILD)
+
+# The same, and beside it savedit.exe's figures under Wine in tmux: cells sent
+# per key, start-up, processor time while idle, and the size of the program.
+bench-windows:
+	@tools/check_prerequisites.sh bench-windows
+	$(MAKE) build BUILD=$(BENCH_BUILD) \
+		CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release -DSAVEDIT_BENCHMARKS=ON -DSAVEDIT_TESTS=OFF"
+	$(MAKE) windows WINDOWS_BUILD=$(BENCH_WINDOWS_BUILD) \
+		CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Release -DSAVEDIT_TESTS=OFF"
+	tests/e2e/with_wine.sh $(BENCH_WINDOWS_BUILD)/wine-prefix \
+		bench/run_benchmarks.sh $(BENCH_BUILD) $(BENCH_WINDOWS_BUILD)
 
 clean:
-	rm -rf build build-sanitize build-bench build-fuzz build-windows
+	rm -rf build build-sanitize build-bench build-fuzz build-windows build-bench-windows

@@ -3,7 +3,8 @@
 # make target needs is missing, rather than letting it fail obscurely later.
 # Every target needs a C++ compiler and CMake; test needs tmux besides,
 # screenshots tmux and Python 3, fuzz clang, windows the MinGW-w64 compilers,
-# test-windows those, Wine's loader and server, GoogleTest's sources and tmux.
+# test-windows those, Wine's loader and server, GoogleTest's sources and tmux,
+# bench-windows the same but GoogleTest.
 # The native libraries (GoogleTest for the tests and the fuzz targets, Google
 # Benchmark) are looked for by CMake, which knows where they may be installed,
 # and named there when they are missing.
@@ -19,10 +20,17 @@ target=${1:-build}
 missing=""
 packages=""
 
-need() {
-  command -v "$1" >/dev/null 2>&1 && return 0
+# What is missing, and the package that brings it (each package once).
+lack() {
   missing="$missing $1"
-  packages="$packages $2"
+  case " $packages " in
+    *" $2 "*) ;;
+    *) packages="$packages $2" ;;
+  esac
+}
+
+need() {
+  command -v "$1" >/dev/null 2>&1 || lack "$1" "$2"
 }
 
 # The compiler CMake will take: $CXX when it is set, otherwise any of these.
@@ -30,22 +38,26 @@ if [ -n "${CXX:-}" ]; then
   need "$CXX" g++
 elif ! command -v c++ >/dev/null 2>&1 && ! command -v g++ >/dev/null 2>&1 &&
   ! command -v clang++ >/dev/null 2>&1; then
-  missing="$missing g++"
-  packages="$packages g++"
+  lack g++ g++
 fi
 # A file that a package brings, such as a source tree or a program off PATH.
 need_file() {
   for path in $1; do
     [ -e "$path" ] && return 0
   done
-  missing="$missing $2"
-  packages="$packages $3"
+  lack "$2" "$3"
 }
 
 need_windows_compilers() {
   need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
   need x86_64-w64-mingw32-strip binutils-mingw-w64-x86-64
   need x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64
+}
+
+# Wine's server, and its 64-bit loader, which Debian keeps off PATH.
+need_wine() {
+  need wineserver wine
+  need_file "/usr/lib/wine/wine64 /usr/lib64/wine/wine64 $(command -v wine64 || true)" wine64 wine64
 }
 
 need cmake cmake
@@ -55,9 +67,13 @@ case $target in
   windows) need_windows_compilers ;;
   test-windows)
     need_windows_compilers
-    need wineserver wine
-    need_file "/usr/lib/wine/wine64 /usr/lib64/wine/wine64 $(command -v wine64 || true)" wine64 wine64
+    need_wine
     need_file /usr/src/googletest/CMakeLists.txt "GoogleTest's sources" googletest
+    need tmux tmux
+    ;;
+  bench-windows)
+    need_windows_compilers
+    need_wine
     need tmux tmux
     ;;
   screenshots)
@@ -72,9 +88,7 @@ case $target in
 esac
 
 if $list_packages; then
-  # Each package once: the compilers and strip may come from one.
-  echo $packages | tr ' ' '\n' | awk 'NF && !seen[$0]++' | tr '\n' ' ' | sed 's/ $//'
-  [ -z "$packages" ] || echo
+  [ -z "$packages" ] || echo "${packages# }"
   exit 0
 fi
 if [ -n "$missing" ]; then
