@@ -1,6 +1,7 @@
 #!/bin/sh
-# A confirmed save is not cut by Ctrl-C: "Show Map" writes 16384 bytes with the
-# terminating signals held off. Ctrl-C is typed as soon as the first of them is
+# A confirmed save is not cut by Ctrl-C: "Show Map" writes 16384 bytes, and a
+# signal that comes meanwhile is only recorded until the next wait for a key.
+# Ctrl-C is typed as soon as the first of them is
 # in the file; afterwards either every visibility byte is 255 or (had the
 # signal come before the save began) none changed, never a part, and the
 # terminal is put back as it was.
