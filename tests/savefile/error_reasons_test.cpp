@@ -55,8 +55,12 @@ TEST(ErrorReasons, TheErrorsTheProgramShows_ReadAsOnGnuLinux) {
 }
 
 TEST(ErrorReasons, AnErrorNotInTheTable_ReadsAsTheCLibrarySaysIt) {
-  EXPECT_EQ(ReasonFor(EDOM), std::strerror(EDOM));
-  EXPECT_EQ(ReasonFor(-1), std::strerror(-1));
+  // strerror's text of an unknown error lives in a buffer its next call
+  // replaces: it is copied before ReasonFor calls it again.
+  for (int error : {EDOM, -1}) {
+    const std::string expected = std::strerror(error);
+    EXPECT_EQ(ReasonFor(error), expected) << error;
+  }
 }
 
 }  // namespace
