@@ -91,6 +91,34 @@ void MemoryFileSystem::Resize(const std::string& path, std::size_t length) {
   file->second->bytes.resize(length, 0);
 }
 
+void MemoryFileSystem::Renew(const std::string& path, std::span<const std::uint8_t> bytes) {
+  const auto file = files_.find(Normal(path));
+  if (file == files_.end()) {
+    WriteFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    return;
+  }
+  file->second->bytes.assign(bytes.begin(), bytes.end());
+  file->second->writes.clear();
+  file->second->synced = 0;
+}
+
+void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
+  const std::string source = Normal(from);
+  const std::string target = Normal(to);
+  const auto file = files_.find(source);
+  if (file == files_.end()) throw std::logic_error("no file " + from);
+  if (source == target) return;
+  if (directories_.contains(target)) throw std::logic_error("a directory stands at " + target);
+  const std::shared_ptr<File> moved = file->second;
+  Remove(target);
+  files_.erase(source);
+  std::vector<std::string>& siblings = directories_[ParentOf(source)];
+  siblings.erase(std::find(siblings.begin(), siblings.end(), NameOf(source)));
+  AddDirectory(ParentOf(target));
+  files_[target] = moved;
+  AddEntry(target);
+}
+
 void MemoryFileSystem::Remove(const std::string& path) {
   const std::string normal = Normal(path);
   if (const auto file = files_.find(normal); file != files_.end()) {
@@ -156,8 +184,14 @@ std::unique_ptr<OpenFile> MemoryFileSystem::Open(const std::string& path, FileEr
 }
 
 std::string MemoryFileSystem::Normal(const std::string& path) const {
-  const std::string absolute = path.starts_with('/') ? path : current_ + "/" + path;
+  const bool absolutePath = path.starts_with('/');
+  if (absolutePath && path.find("//") == std::string::npos &&
+      (path == "/" || !path.ends_with('/'))) {
+    return path;  // already normal, as nearly every path the program forms is
+  }
+  const std::string absolute = absolutePath ? path : current_ + "/" + path;
   std::string normal;
+  normal.reserve(absolute.size());
   for (char c : absolute) {
     if (c != '/' || !normal.ends_with('/')) normal += c;
   }

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ class MemoryFileSystem : public FileSystem {
   void WriteFile(const std::string& path, std::vector<std::uint8_t> bytes);
   // Cuts or lengthens the file, as another program might.
   void Resize(const std::string& path, std::size_t length);
+  // The file as if made anew with these bytes, with an empty log, but keeping
+  // its storage: a harness that sets up the same files for run after run
+  // spares itself an allocation of the whole file each time.
+  void Renew(const std::string& path, std::span<const std::uint8_t> bytes);
+  // Moves a file to another path, as rename does: its bytes and its log go
+  // with it, and a file at the new path is replaced.
+  void Rename(const std::string& from, const std::string& to);
   // A file, or a directory with all it holds.
   void Remove(const std::string& path);
 

@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/screen_keyboard.h"
 
 namespace savedit::test {
 
-VirtualConsole::VirtualConsole() = default;
+VirtualConsole::VirtualConsole() : VirtualConsole(std::vector<KeyText>()) {}
 
-VirtualConsole::VirtualConsole(std::vector<KeyText> script) : script_(std::move(script)) {}
+VirtualConsole::VirtualConsole(std::vector<KeyText> script) : script_(std::move(script)) {
+  for (auto& row : glyphs_) row.fill(' ');
+  for (auto& row : foregrounds_) row.fill(7);
+}
 
 void VirtualConsole::ClearScreen() {
-  for (auto& row : cells_) row.fill(Cell{' ', foreground_, background_});
+  for (auto& row : glyphs_) row.fill(' ');
+  for (auto& row : foregrounds_) row.fill(static_cast<unsigned char>(foreground_));
+  for (auto& row : backgrounds_) row.fill(static_cast<unsigned char>(background_));
   ++clears_;
 }
 
@@ -26,12 +34,18 @@ void VirtualConsole::SetCursor(int row, int column) {
 }
 
 void VirtualConsole::WriteText(std::string_view text) {
-  for (char c : text) {
-    if (row_ >= 1 && row_ <= kScreenRows && column_ >= 1 && column_ <= kScreenColumns) {
-      cells_[row_ - 1][column_ - 1] = Cell{static_cast<unsigned char>(c), foreground_, background_};
-    }
-    ++column_;
+  const auto length = static_cast<int>(text.size());
+  const int first = std::max(column_, 1);
+  const int last = std::min(column_ + length - 1, kScreenColumns);
+  if (row_ >= 1 && row_ <= kScreenRows && first <= last) {
+    const auto count = static_cast<std::size_t>(last - first + 1);
+    const auto at = static_cast<std::size_t>(first - 1);
+    const auto row = static_cast<std::size_t>(row_ - 1);
+    std::memcpy(&glyphs_[row][at], text.data() + (first - column_), count);
+    std::memset(&foregrounds_[row][at], foreground_, count);
+    std::memset(&backgrounds_[row][at], background_, count);
   }
+  column_ += length;
 }
 
 KeyText VirtualConsole::PollKey() {
@@ -53,6 +67,12 @@ std::string VirtualConsole::Row(int row) const {
 }
 
 std::string VirtualConsole::TextAt(int row, int column, int length) const {
+  if (row >= 1 && row <= kScreenRows && column >= 1) {
+    const int end = std::min(column + length, kScreenColumns + 1);
+    if (end <= column) return {};
+    const auto* glyphs = reinterpret_cast<const char*>(&glyphs_[row - 1][column - 1]);
+    return std::string(glyphs, static_cast<std::size_t>(end - column));
+  }
   std::string text;
   for (int c = column; c < column + length && c <= kScreenColumns; ++c) {
     text += static_cast<char>(At(row, c).glyph);
@@ -66,10 +86,11 @@ std::string VirtualConsole::TrimmedAt(int row, int column, int length) const {
   return text;
 }
 
-const Cell& VirtualConsole::At(int row, int column) const {
-  static const Cell outside{};
-  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return outside;
-  return cells_[row - 1][column - 1];
+Cell VirtualConsole::At(int row, int column) const {
+  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) return Cell{};
+  const auto r = static_cast<std::size_t>(row - 1);
+  const auto c = static_cast<std::size_t>(column - 1);
+  return {glyphs_[r][c], foregrounds_[r][c], backgrounds_[r][c]};
 }
 
 std::string VirtualConsole::Dump() const {

@@ -52,13 +52,20 @@ class VirtualConsole : public Console {
   std::string TextAt(int row, int column, int length) const;
   // TextAt without the blanks at its end.
   std::string TrimmedAt(int row, int column, int length) const;
-  const Cell& At(int row, int column) const;
+  Cell At(int row, int column) const;
   bool IsHighlighted(int row, int column) const { return At(row, column).foreground == 11; }
   std::string Dump() const;  // all 25 rows, for failure messages
   int ClearCount() const { return clears_; }
 
  private:
-  std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_{};
+  // A grid of bytes for each part of a cell, so that drawing a text is one
+  // copy and two fills of a row: the screens draw thousands of cells, and the
+  // fuzz target draws them all.
+  template <typename T>
+  using Grid = std::array<std::array<T, kScreenColumns>, kScreenRows>;
+  Grid<unsigned char> glyphs_{};
+  Grid<unsigned char> foregrounds_{};
+  Grid<unsigned char> backgrounds_{};
   std::vector<KeyText> script_;
   std::size_t nextKey_ = 0;
   int row_ = 1;
