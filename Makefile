@@ -77,23 +77,32 @@ test-windows:
 	tests/e2e/with_wine.sh $(WINDOWS_BUILD)/wine-prefix \
 		ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
-# Each fuzz target for a short fixed time from a fixed seed, on the seed corpus
-# (clang only). New inputs go to $(FUZZ_BUILD)/corpus, findings to $(FUZZ_BUILD)/.
-# The whole program's scripts may be long from the start: depth needs keys.
+# Each fuzz target for a short fixed time from a fixed seed, from its kept
+# corpus in fuzz/corpus (clang only). New inputs go to $(FUZZ_BUILD)/corpus,
+# findings to $(FUZZ_BUILD)/. The whole program's scripts may be long from the
+# start: depth needs keys.
 FUZZ_SECONDS ?= 30
 FUZZ_BUILD ?= build-fuzz
-fuzz:
+.PHONY: fuzz-build fuzz-coverage
+fuzz-build:
 	@tools/check_prerequisites.sh fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DSAVEDIT_FUZZ=ON -DSAVEDIT_TESTS=OFF -DSAVEDIT_WERROR=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target key_decoder_fuzz whole_program_fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus/key_decoder $(FUZZ_BUILD)/corpus/whole_program
-	$(FUZZ_BUILD)/fuzz/key_decoder_fuzz -seed=1 -max_total_time=$(FUZZ_SECONDS) \
-		-artifact_prefix=$(FUZZ_BUILD)/key_decoder- -print_final_stats=1 \
-		$(FUZZ_BUILD)/corpus/key_decoder fuzz/corpus/key_decoder
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target key_reader_fuzz whole_program_fuzz
+
+fuzz: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/corpus/key_reader $(FUZZ_BUILD)/corpus/whole_program
+	$(FUZZ_BUILD)/fuzz/key_reader_fuzz -seed=1 -max_total_time=$(FUZZ_SECONDS) \
+		-artifact_prefix=$(FUZZ_BUILD)/key_reader- -print_final_stats=1 \
+		$(FUZZ_BUILD)/corpus/key_reader fuzz/corpus/key_reader
 	$(FUZZ_BUILD)/fuzz/whole_program_fuzz -seed=1 -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 		-max_len=512 -len_control=0 -artifact_prefix=$(FUZZ_BUILD)/whole_program- -print_final_stats=1 \
 		$(FUZZ_BUILD)/corpus/whole_program fuzz/corpus/whole_program
+
+# The program's edges that each target's kept corpus reaches, file by file,
+# with the functions it never reaches.
+fuzz-coverage: fuzz-build
+	fuzz/coverage_report.sh $(FUZZ_BUILD)
 
 # The README's pictures: the real program in tmux on the demo saves, each
 # screen written as docs/screenshots/<screen>.svg.

@@ -4,6 +4,7 @@
 // of the test drives the same scripts.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "save_builder/save_builder.h"
-#include "support/temp_dir.h"
+#include "support/game_directory.h"
 #include "support/whole_program_run.h"
 
 namespace savedit::test {
@@ -187,6 +188,86 @@ TEST(RandomKeysProperty, HarnessSeesConfirmedWritesAndOnlyThose) {
   EXPECT_EQ(refused.after, base.bytes);
   EXPECT_EQ(refused.screensSeen.at("save question: map"), 1);
 }
+
+// Failing file operations and another program at work, each in the middle
+// of a save: the program tells what happened and the run keeps every promise,
+// the checks of a save cut short, unsynced or refused among them.
+struct TroubleCase {
+  const char* what;
+  std::vector<FileFault> faults;
+  std::vector<OutsideChange> changes;
+  bool map = false;  // the map's save instead of the resources'
+  std::string told;
+  std::size_t written;
+};
+
+void PrintTo(const TroubleCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class SaveInTrouble : public testing::TestWithParam<TroubleCase> {};
+
+TEST_P(SaveInTrouble, IsToldAndKeepsEveryPromise) {
+  const TroubleCase& c = GetParam();
+  GameSetup setup;
+  setup.files.push_back({.name = "GAME1.SAV", .bytes = BaseSaves().at(0).bytes, .patches = {}});
+  setup.faults = c.faults;
+  setup.changes = c.changes;
+  // Ale 1234, or the map, then "Y" (key 9 or 2) and a key for the message.
+  const std::vector<KeyText> resources =
+      Keys({{Enter(), Down(), Down(), Enter()}, Typed("1234"), {Enter(), Key('Y'), Key(' ')}});
+  const std::vector<KeyText> map{Enter(), Enter(), Key('Y'), Key(' ')};
+
+  const WholeProgramRun run = RunWholeProgram(setup, c.map ? map : resources);
+
+  EXPECT_TRUE(run.faults.empty()) << run.faults[0];
+  EXPECT_EQ(run.bytesWritten, c.written);
+  EXPECT_EQ(run.screensSeen.count("message: " + c.told), 1u) << c.told;
+}
+
+const std::string kPath = std::string(kMemoryGameRoot) + "/SAVEGAME/GAME1.SAV";
+
+INSTANTIATE_TEST_SUITE_P(
+    Troubles, SaveInTrouble,
+    testing::Values(
+        TroubleCase{"AWriteFails",
+                    {{FileOperation::kWrite, ENOSPC, 3}},
+                    {},
+                    false,
+                    "The save was cut short: 2 of 8 bytes written: No space left on device",
+                    2},
+        TroubleCase{"AMapWriteFails",
+                    {{FileOperation::kWrite, EIO, 2304}},
+                    {},
+                    true,
+                    "The save was cut short: 2303 of 16384 bytes written: Input/output error",
+                    2303},
+        TroubleCase{"TheSyncFails",
+                    {{FileOperation::kSync, EIO, 1}},
+                    {},
+                    false,
+                    "Cannot sync " + kPath + ": Input/output error",
+                    8},
+        TroubleCase{
+            "AnotherProgramChangesAByte",
+            {},
+            {{.beforeKey = 9, .kind = OutsideChange::Kind::kByte, .position = 5, .value = 1}},
+            false,
+            "Nothing was saved: the file was changed by another program",
+            0},
+        TroubleCase{"AnotherProgramCutsTheFile",
+                    {},
+                    {{.beforeKey = 9, .kind = OutsideChange::Kind::kLength, .position = 1000}},
+                    false,
+                    "Nothing was saved: the file has changed its length",
+                    0},
+        TroubleCase{"AnotherProgramRemovesTheFile",
+                    {},
+                    {{.beforeKey = 9, .kind = OutsideChange::Kind::kRemove}},
+                    false,
+                    "Nothing was saved: the file has been deleted",
+                    0}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace savedit::test

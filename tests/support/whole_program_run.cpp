@@ -4,16 +4,19 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string_view>
 
 #include "catalogs/name_catalogs.h"
 #include "console/screen_keyboard.h"
 #include "driver/main_program.h"
 #include "driver/save_chooser.h"
+#include "editors/character_lookup.h"
 #include "save_builder/save_builder.h"
+#include "savefile/file_system.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
-#include "support/game_directory.h"
+#include "support/memory_file_system.h"
 
 namespace savedit::test {
 
@@ -64,93 +67,506 @@ bool IsYes(const KeyText& key) {
   return key == "Y" || key == "y";
 }
 
-// The original bytes with every logged write applied, in order.
-class ExpectedFile {
- public:
-  explicit ExpectedFile(const std::vector<std::uint8_t>& original) : bytes_(original) {}
+std::string Printable(const KeyText& key) {
+  if (IsExtended(key)) return "scan " + std::to_string(ScanCode(key));
+  if (key.empty()) return "none";
+  const auto code = static_cast<unsigned char>(key[0]);
+  return code >= 32 && code < 127 ? key : "code " + std::to_string(code);
+}
 
-  void Apply(const ByteWrite& write, std::vector<std::string>& faults) {
-    if (write.position < 1 || static_cast<std::size_t>(write.position) > bytes_.size()) {
-      faults.push_back("a write at " + std::to_string(write.position) + " lies outside the file");
-      return;
-    }
-    bytes_[static_cast<std::size_t>(write.position) - 1] = static_cast<std::uint8_t>(write.value);
+// --- Where each save writes ---------------------------------------------------
+
+// Which save a "Y" answered.
+enum class Save { kNone, kMap, kCities, kResources, kSpells, kUnit, kArtifact };
+
+// The resource editor and the spell editor ask the same question; the
+// resource screen's first label tells them apart.
+Save SaveAsked(const VirtualConsole& console) {
+  const std::string name = ScreenName(console);
+  if (name == "save question: map") return Save::kMap;
+  if (name == "save question: cities") return Save::kCities;
+  if (name == "save question: unit") return Save::kUnit;
+  if (name == "save question: artifact") return Save::kArtifact;
+  if (name == "save question: resources or spells") {
+    return console.TextAt(5, 30, 4) == "Ale:" ? Save::kResources : Save::kSpells;
   }
-  void Compare(const std::vector<std::uint8_t>& now, std::vector<std::string>& faults) const {
-    if (now.size() != bytes_.size()) {
-      faults.push_back("the file's length changed from " + std::to_string(bytes_.size()) + " to " +
-                       std::to_string(now.size()));
-      return;
+  return Save::kNone;
+}
+
+constexpr FilePos kMapCells = 16384;
+constexpr int kVisible = 255;
+constexpr int kFirstArtifactByte = 161;  // artifact number 1 + 160
+constexpr FilePos kArtifactWindow = 2000;
+
+// The player's name, which the resource and spell blocks hang from.
+bool IsNameCharacter(int byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '_' ||
+         byte == '-' || byte == '\'' || byte == ' ';
+}
+
+int ByteOf(const std::vector<std::uint8_t>& bytes, std::int64_t p) {
+  return p >= 1 && p <= static_cast<std::int64_t>(bytes.size()) ? bytes[p - 1] : 0;
+}
+
+// Where the name scan may put its start: where a run of name characters
+// begins, a byte it stopped at, or either end of its range.
+bool MayBeNameAnchor(const std::vector<std::uint8_t>& bytes, std::int64_t anchor) {
+  const SaveLayout& layout = Layout();
+  const std::int64_t first = std::int64_t{layout.LsPlrPos} + 7;
+  const std::int64_t last = std::int64_t{layout.LsRegPos} + 1;
+  if (anchor < first || anchor > last) return false;
+  return anchor == first || anchor == last || !IsNameCharacter(ByteOf(bytes, anchor - 1)) ||
+         !IsNameCharacter(ByteOf(bytes, anchor));
+}
+
+std::vector<std::int64_t> CityPositions() {
+  std::vector<std::int64_t> positions;
+  for (int f = 1; f <= kFaiths; ++f) {
+    for (int b = 1; b <= 3; ++b) {
+      positions.push_back(BuildingTrainingPos(f, b));
+      positions.push_back(std::int64_t{BuildingTrainingPos(f, b)} + 1);
+      positions.push_back(BuildingLevelPos(f, b));
     }
-    if (std::memcmp(now.data(), bytes_.data(), now.size()) == 0) return;
-    const auto [mine, theirs] = std::mismatch(bytes_.begin(), bytes_.end(), now.begin());
-    faults.push_back("the file changed at " + std::to_string(mine - bytes_.begin() + 1) +
-                     " without a logged write");
+    positions.push_back(BuildingLevelPos(f, 4));
+  }
+  for (int f = 1; f <= kFaiths; ++f) {
+    const std::int64_t c = CityRecordPos(f);
+    for (std::int64_t offset : {144, 156, 157, 224, 292, 360, 428}) positions.push_back(c + offset);
+  }
+  return positions;
+}
+
+// The positions a save writes, in its order, worked out from the layout, the
+// current character or the first write (for the blocks before a name); empty,
+// and why set, when the writes cannot be the save's.
+std::vector<std::int64_t> SavePositions(Save save, std::span<const ByteWrite> writes,
+                                        const std::vector<std::uint8_t>& bytes, std::string& why) {
+  std::vector<std::int64_t> positions;
+  const std::int64_t first = writes.front().position;
+  switch (save) {
+    case Save::kMap:
+      for (FilePos h = 0; h < kMapCells; ++h) {
+        positions.push_back(std::int64_t{Layout().LsSprPos} - 4 * kMapCells + 4 * h);
+      }
+      break;
+    case Save::kCities:
+      positions = CityPositions();
+      break;
+    case Save::kResources:
+      if (!MayBeNameAnchor(bytes, first + 103)) why = "the resources hang from no name";
+      for (int k = 0; k < 4; ++k) {
+        positions.push_back(first + 12 * k);
+        positions.push_back(first + 12 * k + 1);
+      }
+      break;
+    case Save::kSpells:
+      if (!MayBeNameAnchor(bytes, first + 40)) why = "the spells hang from no name";
+      for (int k = 0; k < 20; ++k) positions.push_back(first + k);
+      break;
+    case Save::kUnit: {
+      const std::int64_t n = CurrentCharacter();
+      positions = {n - kExperienceBefore, n - kExperienceBefore + 1, n - kClassCodeBefore,
+                   n - kHitPointsBefore};
+      break;
+    }
+    case Save::kArtifact: {
+      const std::int64_t n = CurrentCharacter();
+      if (first < n || first >= n + kArtifactWindow) why = "the artifact lies beyond its window";
+      if (ByteOf(bytes, first) < kFirstArtifactByte) why = "no artifact stood where it was written";
+      positions = {first};
+      break;
+    }
+    case Save::kNone:
+      why = "no save was asked for";
+      break;
+  }
+  if (!why.empty()) positions.clear();
+  return positions;
+}
+
+// Whether the values are those the save must write wherever it writes.
+bool ValuesFit(Save save, std::span<const ByteWrite> writes) {
+  return std::all_of(writes.begin(), writes.end(), [save](const ByteWrite& write) {
+    if (save == Save::kMap) return write.value == kVisible;
+    if (save == Save::kArtifact) return write.value >= kFirstArtifactByte && write.value <= 255;
+    return write.value >= 0 && write.value <= 255;
+  });
+}
+
+// --- The game directories -----------------------------------------------------
+
+// Counts the bytes written through it, so that a key can tell at once whether
+// any were.
+class WriteCounter final : public FileSystem {
+ public:
+  explicit WriteCounter(FileSystem& inner) : inner_(inner) {}
+  std::size_t Written() const { return written_; }
+
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  std::vector<std::string> RegularFiles(const std::string& directory, std::size_t most) override {
+    return inner_.RegularFiles(directory, most);
+  }
+  std::vector<std::string> Subdirectories(const std::string& directory) override {
+    return inner_.Subdirectories(directory);
+  }
+  std::unique_ptr<OpenFile> Open(const std::string& path, FileError& error) override {
+    std::unique_ptr<OpenFile> file = inner_.Open(path, error);
+    if (!file) return nullptr;
+    return std::make_unique<CountedFile>(std::move(file), written_);
   }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  class CountedFile final : public OpenFile {
+   public:
+    CountedFile(std::unique_ptr<OpenFile> inner, std::size_t& written)
+        : inner_(std::move(inner)), written_(written) {}
+    bool Status(FileStatus& status, FileError& error) override {
+      return inner_->Status(status, error);
+    }
+    std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into,
+                        FileError& error) override {
+      return inner_->ReadAt(offset, into, error);
+    }
+    bool WriteByteAt(std::int64_t offset, std::uint8_t byte, FileError& error) override {
+      const bool written = inner_->WriteByteAt(offset, byte, error);
+      if (written) ++written_;
+      return written;
+    }
+    bool Sync(FileError& error) override { return inner_->Sync(error); }
+
+   private:
+    std::unique_ptr<OpenFile> inner_;
+    std::size_t& written_;
+  };
+
+  FileSystem& inner_;
+  std::size_t written_ = 0;
+};
+
+// One file system in memory for each form of the current directory, kept for
+// the whole process. A large file of a run is made from a parked one (under
+// the hidden /.parking) that is refilled and moved into place, and moved back
+// after the run, so that its storage serves run after run: with the address
+// sanitizer a fresh allocation of a whole save costs as much as a short run.
+// A small file is simply made anew.
+constexpr std::size_t kLargeFile = 64 * 1024;
+
+class GameDirectories {
+ public:
+  MemoryFileSystem& SetUp(const GameSetup& setup, std::vector<std::string>& paths) {
+    Directory& directory = directories_[static_cast<std::size_t>(setup.currentDirectory)];
+    current_ = &directory;
+    const std::string saves = MakeSaveDirectories(directory, setup.saveDirectory);
+    MemoryFileSystem& files = directory.files;
+    paths.assign(setup.files.size(), std::string());
+    for (std::size_t i = 0; i < setup.files.size(); ++i) {
+      const GameFile& file = setup.files[i];
+      const std::string path = saves + file.name;
+      if (std::find(paths.begin(), paths.end(), path) != paths.end()) continue;  // a repeated name
+      if (file.directory) {
+        files.AddDirectory(path);
+      } else if (file.bytes.size() < kLargeFile) {
+        const std::span<const std::uint8_t> bytes = Patched(file, i);
+        files.WriteFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+      } else {
+        files.Renew(Parked(i), Patched(file, i));
+        files.Rename(Parked(i), path);
+        directory.placed.push_back({i, path});
+      }
+      paths[i] = path;
+    }
+    return files;
+  }
+
+  // Parks the files of the run and removes its directories: a run frees what
+  // it took, so that libFuzzer sees no more allocations than frees and has no
+  // leak to look for. A file the other program removed is gone; the next run
+  // makes it anew.
+  void TakeDown() {
+    Directory& directory = *current_;
+    for (const Placed& placed : directory.placed) {
+      if (directory.files.IsFile(placed.path)) {
+        directory.files.Rename(placed.path, Parked(placed.slot));
+      }
+    }
+    directory.placed.clear();
+    for (const std::string& made : directory.made) directory.files.Remove(made);
+    directory.made.clear();
+  }
+
+  // A file's bytes as read back to be compared, kept from run to run.
+  std::vector<std::uint8_t>& ReadBack() { return readBack_; }
+
+  // What a file of the run held when it was set up.
+  std::vector<std::uint8_t>& Original(std::size_t i) {
+    if (originals_.size() <= i) originals_.resize(i + 1);
+    return originals_[i];
+  }
+
+ private:
+  struct Placed {
+    std::size_t slot;
+    std::string path;
+  };
+  struct Directory {
+    explicit Directory(const std::string& root) : files(root), root(files.CurrentDirectory()) {}
+    MemoryFileSystem files;
+    std::string root;
+    std::vector<std::string> made;  // the directories of the run
+    std::vector<Placed> placed;     // its files, to be parked again
+  };
+
+  static std::string Parked(std::size_t i) { return "/.parking/" + std::to_string(i); }
+
+  std::span<const std::uint8_t> Patched(const GameFile& file, std::size_t i) {
+    std::vector<std::uint8_t>& bytes = Original(i);
+    bytes.assign(file.bytes.begin(), file.bytes.end());
+    for (const ByteWrite& patch : file.patches) {
+      if (patch.position >= 1 && static_cast<std::size_t>(patch.position) <= bytes.size()) {
+        bytes[static_cast<std::size_t>(patch.position) - 1] =
+            static_cast<std::uint8_t>(patch.value);
+      }
+    }
+    return bytes;
+  }
+
+  // The directory the files go into, with a "/" at its end.
+  static std::string MakeSaveDirectories(Directory& directory, SaveDirectoryForm form) {
+    const std::string parent =
+        directory.root.ends_with('/') ? directory.root : directory.root + "/";
+    std::vector<std::string> names;
+    switch (form) {
+      case SaveDirectoryForm::kSaveGame:
+        names = {"SAVEGAME"};
+        break;
+      case SaveDirectoryForm::kOtherCase:
+        names = {"SaveGame"};
+        break;
+      case SaveDirectoryForm::kTwoOtherCases:
+        names = {"SaveGame", "savegame"};
+        break;
+      case SaveDirectoryForm::kBesideOtherCase:
+        names = {"savegame", "SAVEGAME"};
+        break;
+      case SaveDirectoryForm::kNone:
+        names = {"GAMEDATA"};  // not where the program looks
+        break;
+    }
+    for (const std::string& name : names) {
+      directory.files.AddDirectory(parent + name);
+      directory.made.push_back(parent + name);
+    }
+    return parent + names.back() + "/";
+  }
+
+  std::array<Directory, kCurrentDirectoryForms> directories_{
+      Directory("/home/player/game"), Directory("/"),
+      Directory("/home/player/games/" + std::string(70, 'l') + "/game")};
+  Directory* current_ = nullptr;
+  std::vector<std::vector<std::uint8_t>> originals_;
+  std::vector<std::uint8_t> readBack_;
+};
+
+GameDirectories& Directories() {
+  static GameDirectories directories;
+  return directories;
+}
+
+void ForgetEverything() {
+  CloseSaveFile();
+  ResetLayout();
+  ForgetSaveFiles();
+  SetAbortFlag(false);
+}
+
+// --- The checks ------------------------------------------------------------------
+
+// One file of a run, as the checks follow it.
+struct Followed {
+  std::string path;  // empty: not in the directory (a repeated name, a directory)
+  std::vector<std::uint8_t>* expected = nullptr;  // the first bytes with every change applied
+  std::size_t logSeen = 0;
+  std::unique_ptr<OpenFile> kept;  // a file removed, still held to look at
 };
 
 // A virtual console that, at every key read, takes in the writes made since
-// the previous one and checks that they followed a "Y" to a save question.
+// the previous one and checks them against the save that the key before
+// answered; and that lets the other program change the files when it is time.
 class CheckingConsole : public VirtualConsole {
  public:
-  CheckingConsole(const std::vector<KeyText>& script, const std::vector<std::uint8_t>& original,
-                  const MemoryFileSystem& files, std::string path, WholeProgramRun& run)
+  CheckingConsole(const std::vector<KeyText>& script, const GameSetup& setup,
+                  MemoryFileSystem& files, const WriteCounter& counter,
+                  std::vector<Followed>& followed, std::vector<std::uint8_t>& readBack,
+                  const RunOptions& options, WholeProgramRun& run)
       : VirtualConsole(script),
-        expected_(original),
+        setup_(setup),
         files_(files),
-        path_(std::move(path)),
+        counter_(counter),
+        followed_(followed),
+        now_(readBack),
+        options_(options),
         run_(run) {}
 
   KeyText PollKey() override {
     TakeInWrites();
-    lastScreen_ = ScreenName(*this);
-    ++run_.screensSeen[lastScreen_];
-    lastKey_ = VirtualConsole::PollKey();
+    MakeOutsideChanges();
+    if (options_.countScreens) ++run_.screensSeen[ScreenName(*this)];
+    const KeyText key = VirtualConsole::PollKey();
     ++run_.keysRead;
-    return lastKey_;
-  }
-
-  // The writes since the last key read: the file's log only ever grows.
-  void TakeInWrites() {
-    const std::vector<ByteWrite>& log = files_.Writes(path_);
-    if (log.size() == seen_) return;
-    if (!(IsYes(lastKey_) && IsSaveQuestion(lastScreen_))) {
-      run_.faults.push_back("a write followed the key \"" + Printable(lastKey_) + "\" on the " +
-                            (lastScreen_.empty() ? "start" : lastScreen_) + " screen");
-    }
-    if (files_.WritesSynced(path_) != log.size()) {
-      run_.faults.push_back("a save ended without syncing its last byte");
-    }
-    for (std::size_t i = seen_; i < log.size(); ++i) expected_.Apply(log[i], run_.faults);
-    run_.bytesWritten += log.size() - seen_;
-    seen_ = log.size();
-    expected_.Compare(files_.Bytes(path_), run_.faults);
+    lastKey_ = key;
+    answered_ = IsYes(key) ? SaveAsked(*this) : Save::kNone;
+    return key;
   }
 
   void Finish() {
     TakeInWrites();
-    run_.after = files_.Bytes(path_);
-    expected_.Compare(run_.after, run_.faults);
+    for (Followed& file : followed_) CompareWithExpected(file);
   }
 
  private:
-  static std::string Printable(const KeyText& key) {
-    if (IsExtended(key)) return "scan " + std::to_string(ScanCode(key));
-    if (key.empty()) return "none";
-    const auto code = static_cast<unsigned char>(key[0]);
-    return code >= 32 && code < 127 ? key : "code " + std::to_string(code);
+  void Fault(std::string what) { run_.faults.push_back(std::move(what)); }
+
+  // The writes since the last key, from each file's log, which only grows.
+  void TakeInWrites() {
+    if (counter_.Written() == writesSeen_) return;
+    const std::size_t made = counter_.Written() - writesSeen_;
+    writesSeen_ = counter_.Written();
+    std::size_t found = 0;
+    for (Followed& file : followed_) {
+      if (!file.path.empty() && !file.kept) found += TakeInWrites(file);
+    }
+    if (found < made) Fault("a write went into a file that is no longer in the directory");
+    run_.bytesWritten += made;
   }
 
-  ExpectedFile expected_;
-  const MemoryFileSystem& files_;
-  std::string path_;
+  std::size_t TakeInWrites(Followed& file) {
+    const std::vector<ByteWrite>& log = files_.Writes(file.path);
+    if (log.size() == file.logSeen) return 0;
+    const std::span<const ByteWrite> fresh(log.data() + file.logSeen, log.size() - file.logSeen);
+    if (answered_ == Save::kNone) {
+      Fault("a write followed the key \"" + Printable(lastKey_) +
+            "\"; the program waits now on the " + ScreenName(*this) + " screen");
+    } else if (file.path != SavePath()) {
+      Fault("a save went into " + file.path + " while " + SavePath() + " was open");
+    } else {
+      CheckSave(fresh, *file.expected, files_.WritesSynced(file.path) == log.size());
+    }
+    for (const ByteWrite& write : fresh) Apply(write, *file.expected);
+    file.logSeen = log.size();
+    CompareWithExpected(file);
+    return fresh.size();
+  }
+
+  void CheckSave(std::span<const ByteWrite> writes, const std::vector<std::uint8_t>& before,
+                 bool synced) {
+    std::string why;
+    const std::vector<std::int64_t> positions = SavePositions(answered_, writes, before, why);
+    if (!why.empty()) {
+      Fault(why);
+      return;
+    }
+    const std::size_t planned = positions.size();
+    if (writes.size() > planned) {
+      Fault(std::to_string(writes.size()) + " bytes written where the save has " +
+            std::to_string(planned));
+      return;
+    }
+    const auto [wrote, meant] =
+        std::mismatch(writes.begin(), writes.end(), positions.begin(),
+                      [](const ByteWrite& write, std::int64_t p) { return write.position == p; });
+    if (wrote != writes.end()) {
+      Fault("a save wrote at " + std::to_string(wrote->position) + " where it should at " +
+            std::to_string(*meant));
+    }
+    if (!ValuesFit(answered_, writes)) Fault("a save wrote a value it never writes");
+    const std::string told = Row(kPromptRow);
+    if (writes.size() < planned) {
+      const std::string cut = "The save was cut short: " + std::to_string(writes.size()) + " of " +
+                              std::to_string(planned) + " bytes";
+      if (!told.starts_with(cut)) Fault("a save cut short was not told as such: " + Trimmed(told));
+    } else if (!synced && !told.starts_with("Cannot sync ")) {
+      Fault("a save ended without syncing its last byte, and did not say so");
+    }
+  }
+
+  void Apply(const ByteWrite& write, std::vector<std::uint8_t>& bytes) {
+    if (write.position < 1 || static_cast<std::size_t>(write.position) > bytes.size()) {
+      Fault("a write at " + std::to_string(write.position) + " lies outside the file");
+      return;
+    }
+    bytes[static_cast<std::size_t>(write.position) - 1] = static_cast<std::uint8_t>(write.value);
+  }
+
+  // The file's bytes now, read into a buffer kept for that.
+  void CompareWithExpected(Followed& file) {
+    if (file.path.empty()) return;
+    std::unique_ptr<OpenFile> opened;
+    OpenFile* handle = file.kept.get();
+    if (!handle) {
+      FileError error;
+      opened = files_.Open(file.path, error);
+      handle = opened.get();
+    }
+    FileStatus status;
+    FileError error;
+    const std::vector<std::uint8_t>& expected = *file.expected;
+    if (!handle || !handle->Status(status, error)) {
+      Fault(file.path + " cannot be looked at");
+      return;
+    }
+    if (static_cast<std::size_t>(status.length) != expected.size()) {
+      Fault(file.path + " changed its length from " + std::to_string(expected.size()) + " to " +
+            std::to_string(status.length));
+      return;
+    }
+    now_.resize(expected.size());
+    handle->ReadAt(0, now_, error);
+    if (now_.empty() || std::memcmp(now_.data(), expected.data(), now_.size()) == 0) return;
+    const auto [mine, theirs] = std::mismatch(expected.begin(), expected.end(), now_.begin());
+    Fault(file.path + " changed at " + std::to_string(mine - expected.begin() + 1) +
+          " without a logged write");
+  }
+
+  void MakeOutsideChanges() {
+    for (const OutsideChange& change : setup_.changes) {
+      if (change.beforeKey != run_.keysRead || change.file >= followed_.size()) continue;
+      Followed& file = followed_[change.file];
+      if (file.path.empty() || file.kept) continue;
+      std::vector<std::uint8_t>& bytes = *file.expected;
+      switch (change.kind) {
+        case OutsideChange::Kind::kByte:
+          if (change.position < 1 || static_cast<std::size_t>(change.position) > bytes.size())
+            break;
+          bytes[static_cast<std::size_t>(change.position) - 1] =
+              static_cast<std::uint8_t>(change.value);
+          files_.Renew(file.path, bytes);  // with its log: every write so far is in the bytes
+          file.logSeen = 0;
+          break;
+        case OutsideChange::Kind::kLength:
+          if (change.position < 0 || change.position > 2 * L::kLength) break;
+          bytes.resize(static_cast<std::size_t>(change.position), 0);
+          files_.Resize(file.path, bytes.size());
+          break;
+        case OutsideChange::Kind::kRemove: {
+          FileError error;
+          file.kept = files_.Open(file.path, error);
+          files_.Remove(file.path);
+          break;
+        }
+      }
+    }
+  }
+
+  const GameSetup& setup_;
+  MemoryFileSystem& files_;
+  const WriteCounter& counter_;
+  std::vector<Followed>& followed_;
+  std::vector<std::uint8_t>& now_;
+  const RunOptions& options_;
   WholeProgramRun& run_;
-  std::size_t seen_ = 0;
-  std::string lastScreen_;
+  std::size_t writesSeen_ = 0;
   KeyText lastKey_;
+  Save answered_ = Save::kNone;
 };
 
 bool ScreenIsBlank(const VirtualConsole& console) {
@@ -159,6 +575,8 @@ bool ScreenIsBlank(const VirtualConsole& console) {
   }
   return true;
 }
+
+// --- The base saves ---------------------------------------------------------------
 
 constexpr FilePos kCharacter = 100001;
 
@@ -248,12 +666,26 @@ const std::vector<BaseSave>& BaseSaves() {
   return bases;
 }
 
-WholeProgramRun RunWholeProgram(const std::vector<std::uint8_t>& save,
-                                const std::vector<KeyText>& script, const std::string& name) {
+WholeProgramRun RunWholeProgram(const GameSetup& setup, const std::vector<KeyText>& script,
+                                const RunOptions& options) {
   WholeProgramRun run;
-  GameDirectory directory;
-  directory.AddFile(name, save);
-  CheckingConsole console(script, save, directory.Memory(), directory.PathOf(name), run);
+  ForgetEverything();
+  GameDirectories& directories = Directories();
+  std::vector<std::string> paths;
+  MemoryFileSystem& memory = directories.SetUp(setup, paths);
+  std::vector<Followed> followed(setup.files.size());
+  for (std::size_t i = 0; i < followed.size(); ++i) {
+    if (setup.files[i].directory) continue;
+    followed[i].path = paths[i];
+    followed[i].expected = &directories.Original(i);
+  }
+  FailingFileSystem failing(memory);
+  for (const FileFault& fault : setup.faults)
+    failing.FailNext(fault.operation, fault.error, fault.nth);
+  WriteCounter counter(failing);
+  UseFileSystem(counter);
+  CheckingConsole console(script, setup, memory, counter, followed, directories.ReadBack(), options,
+                          run);
   UseConsole(console);
   try {
     MainProgram();
@@ -268,10 +700,23 @@ WholeProgramRun RunWholeProgram(const std::vector<std::uint8_t>& save,
     if (!ScreenIsBlank(console)) run.faults.push_back("the program ended on an uncleared screen");
     if (SaveFileIsOpen()) run.faults.push_back("the program ended with the file open");
   }
-  // The screens must not keep a console that is about to go.
+  if (options.keepFirstFile && !followed.empty() && followed[0].expected) {
+    run.after = *followed[0].expected;
+  }
+  ForgetEverything();
+  directories.TakeDown();
+  // Neither the screens nor the files may keep what is about to go.
   static VirtualConsole idle;
   UseConsole(idle);
+  UseFileSystem(memory);
   return run;
+}
+
+WholeProgramRun RunWholeProgram(const std::vector<std::uint8_t>& save,
+                                const std::vector<KeyText>& script, const std::string& name) {
+  GameSetup setup;
+  setup.files.push_back({.name = name, .bytes = save, .patches = {}});
+  return RunWholeProgram(setup, script);
 }
 
 std::string ScreenName(const VirtualConsole& console) {

@@ -1,22 +1,41 @@
-// One run of the whole program on the virtual console, and the promise every
-// run must keep, checked as it goes.
+// One run of the whole program on the virtual console, over a game directory
+// in memory, and the promises every run must keep, checked as it goes.
 //
-// RunWholeProgram puts the save into a fresh game directory in memory
-// (SAVEGAME/<name>, support/game_directory.h) and runs MainProgram from the
-// chooser through whatever screens the keys reach. A script that runs out
-// while the program waits ends the run cleanly: that is not a fault. What a
-// run must keep, whatever the file holds and whatever the keys:
+// RunWholeProgram sets up the game directory a GameSetup describes (how its
+// save directory is named, where the current directory lies, the files and
+// directories in the order the directory gives them), arms the file faults it
+// asks for (support/failing_file_system.h), and runs MainProgram from the
+// chooser through whatever screens the keys reach. Just before the keys it
+// names, another program changes a byte of a file, cuts or lengthens it, or
+// removes it. A script that runs out while the program waits ends the run
+// cleanly: that is not a fault. What a run must keep, whatever the files
+// hold, whatever fails and whatever the keys:
 //   - no exception leaves the program, and it ends (the script bounds it);
-//   - the file keeps its length;
-//   - the file holds its first bytes with exactly the writes the file system
-//     logged applied, and every write stands inside the file;
+//   - every file holds its first bytes with the other program's changes and
+//     exactly the writes its log holds applied, and keeps its length;
 //   - every write comes after the key "Y" or "y" answered a save question,
-//     before the next key is read, and the file is synced after its last;
+//     before the next key is read, and goes into the file that is open, never
+//     into one that is gone;
+//   - a save writes the bytes of the structures its screen edits and no
+//     others, in the order the screen lists them, each inside the file: the
+//     16384 map cells before LS_SPR (made 255); the buildings and cities of the
+//     layout; the resource words or the spell bytes before a name of the
+//     player chunk; the unit record before the current character; one artifact
+//     byte over another within 2000 bytes of the character;
+//   - a save that wrote fewer of them, or did not sync its last, says so on the
+//     screen that follows ("The save was cut short: n of m bytes ...",
+//     "Cannot sync ...");
 //   - a program that ends by itself leaves the screen cleared and the file closed.
-// Module state is forgotten before and after each run (the listing, the open
-// file, the layout, the AbortFlag), so no run sees another's.
 //
-// It relies on the virtual console, the in-memory file system's log of writes
+// The directories live in memory for the whole process and are set up again
+// for each run from the same files, so that a run allocates no whole save; the
+// module state is forgotten before and after each run (the listing, the open
+// file, the layout, the AbortFlag), so that no run sees another's. Checking
+// costs little per key: a count tells whether anything was written since the
+// last key, and the screen is named only at a "Y" unless the run counts
+// screens.
+//
+// It relies on the virtual console, the in-memory and failing file systems
 // and the driver, and uses no test framework: the property test and the fuzz
 // target share it.
 #pragma once
@@ -24,14 +43,70 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "savefile/save_file.h"
+#include "support/failing_file_system.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
+
+// How the save directory of the current directory is named.
+enum class SaveDirectoryForm {
+  kSaveGame,         // SAVEGAME
+  kOtherCase,        // SaveGame alone, which the program takes instead
+  kTwoOtherCases,    // SaveGame and savegame: the program takes neither
+  kBesideOtherCase,  // SAVEGAME and savegame: SAVEGAME is the one
+  kNone,             // none at all: the files stand in the current directory
+};
+inline constexpr int kSaveDirectoryForms = 5;
+
+// Where the current directory lies: a usual path, the root itself, or a path
+// too long for any title or message.
+enum class CurrentDirectoryForm { kUsual, kRoot, kLong };
+inline constexpr int kCurrentDirectoryForms = 3;
+
+// A file of the save directory, or a directory named like one. The bytes must
+// outlive the run; the patches change them for this run only (positions from 1).
+struct GameFile {
+  std::string name;
+  std::span<const std::uint8_t> bytes;
+  std::vector<ByteWrite> patches;
+  bool directory = false;
+};
+
+// What another program does to a file just before the program reads a key.
+struct OutsideChange {
+  enum class Kind { kByte, kLength, kRemove };
+  std::size_t beforeKey = 0;  // 0: before the first key
+  Kind kind = Kind::kByte;
+  std::size_t file = 0;       // among the setup's files
+  std::int64_t position = 0;  // kByte: the byte (from 1); kLength: the new length
+  int value = 0;
+};
+
+struct FileFault {
+  FileOperation operation = FileOperation::kOpen;
+  int error = 0;
+  int nth = 1;  // the call of that operation that fails
+};
+
+// Files whose names repeat an earlier one's are left out.
+struct GameSetup {
+  SaveDirectoryForm saveDirectory = SaveDirectoryForm::kSaveGame;
+  CurrentDirectoryForm currentDirectory = CurrentDirectoryForm::kUsual;
+  std::vector<GameFile> files;
+  std::vector<FileFault> faults;
+  std::vector<OutsideChange> changes;
+};
+
+struct RunOptions {
+  bool countScreens = true;   // fill screensSeen, naming the screen at every key
+  bool keepFirstFile = true;  // fill after
+};
 
 struct WholeProgramRun {
   bool endedByItself = false;  // Exit, ESC in the chooser, or another key in the menu
@@ -41,7 +116,7 @@ struct WholeProgramRun {
   std::map<std::string, int> screensSeen;
   // Each broken promise in words; empty when the run kept them all.
   std::vector<std::string> faults;
-  std::vector<std::uint8_t> after;  // the file as the run left it
+  std::vector<std::uint8_t> after;  // the first file as the run left it
 };
 
 // A save the runs start from. The five differ in structure: complete; the
@@ -55,12 +130,15 @@ struct BaseSave {
 };
 const std::vector<BaseSave>& BaseSaves();
 
+WholeProgramRun RunWholeProgram(const GameSetup& setup, const std::vector<KeyText>& script,
+                                const RunOptions& options = {});
+// One save, SAVEGAME/<name>, and nothing else befalling it.
 WholeProgramRun RunWholeProgram(const std::vector<std::uint8_t>& save,
                                 const std::vector<KeyText>& script,
                                 const std::string& name = "GAME1.SAV");
 
 // The screen the program waits on, named by its prompt texts ("main menu",
-// "city save question", ...); a message is "message: <its text>".
+// "save question: cities", ...); a message is "message: <its text>".
 std::string ScreenName(const VirtualConsole& console);
 // Whether that screen asks the question whose "Y" writes the file.
 bool IsSaveQuestion(const std::string& screenName);
