@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/screen_keyboard.h"
-#include "platform/terminal.h"
 #include "editors/map_reveal.h"
+#include "platform/terminal.h"
 #include "save_builder/save_builder.h"
 #include "support/opened_save.h"
 #include "support/pseudo_terminal.h"
