@@ -80,13 +80,15 @@ void PrintPathInFrame(int row, int column, std::string_view prefix, std::string_
   PrintInFrame(row, column, std::string(prefix) + PathToShow(path, static_cast<std::size_t>(room)));
 }
 
+// The blanks and the frame's edge are made once: the screens clear and draw
+// them again and again.
 void ClearPromptLines() {
-  const std::string blanks(kScreenColumns, ' ');
+  static const std::string blanks(kScreenColumns, ' ');
   for (int row = kPromptRow; row <= kScreenRows; ++row) PrintAt(row, 1, blanks);
 }
 
 void ClearFrameInterior() {
-  const std::string blanks(kScreenColumns - 2, ' ');
+  static const std::string blanks(kScreenColumns - 2, ' ');
   for (int row = kFrameTop + 1; row < kFrameBottom; ++row) PrintAt(row, 2, blanks);
   ClearPromptLines();
 }
@@ -94,7 +96,7 @@ void ClearFrameInterior() {
 void DrawScreenFrame() {
   ClearScreen();
   SetTextColours(NormalColours);
-  const std::string edge(kScreenColumns - 2, kHorizontal);
+  static const std::string edge(kScreenColumns - 2, kHorizontal);
   PrintAt(kFrameTop, 1, std::string(1, kTopLeft));
   PrintAt(kFrameTop, 2, edge);
   PrintAt(kFrameTop, kScreenColumns, std::string(1, kTopRight));

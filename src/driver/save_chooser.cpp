@@ -24,8 +24,9 @@ std::vector<std::string> fileList;
 
 std::string FindSaveDirectory(const std::string& current);
 bool ComesAfter(const std::string& left, const std::string& right);
-std::string NameToShow(const std::string& name, std::size_t room);
-void PrintEntry(int entry, bool highlighted);
+std::vector<std::string> GlyphsOfNames();
+std::string NameToShow(const std::string& shown, std::size_t room);
+void PrintEntry(const std::vector<std::string>& glyphs, int entry, bool highlighted);
 int AfterArrow(int selected, int scanCode, int count);
 
 }  // namespace
@@ -65,12 +66,13 @@ std::string FileChooser() {
     SetAbortFlag(true);
     return {};
   }
-  for (int entry = 1; entry <= count; ++entry) PrintEntry(entry, false);
+  const std::vector<std::string> glyphs = GlyphsOfNames();
+  for (int entry = 1; entry <= count; ++entry) PrintEntry(glyphs, entry, false);
   int selected = 1;
   int previous = 1;
   for (;;) {
-    PrintEntry(previous, false);
-    PrintEntry(selected, true);
+    PrintEntry(glyphs, previous, false);
+    PrintEntry(glyphs, selected, true);
     const KeyText key = NextKey();
     previous = selected;
     if (IsExtended(key)) {
@@ -134,10 +136,18 @@ bool ComesAfter(const std::string& left, const std::string& right) {
       [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
 }
 
+// The names as code page 437 glyphs, turned once for the whole chooser rather
+// than at every key that moves the highlight.
+std::vector<std::string> GlyphsOfNames() {
+  std::vector<std::string> glyphs;
+  glyphs.reserve(fileList.size());
+  for (const std::string& name : fileList) glyphs.push_back(Utf8ToCp437(name));
+  return glyphs;
+}
+
 // A name that does not fit keeps its start and its end, which is where names
 // of one campaign differ ("Campaign agains..turn 100.SAV").
-std::string NameToShow(const std::string& name, std::size_t room) {
-  const std::string shown = Utf8ToCp437(name);
+std::string NameToShow(const std::string& shown, std::size_t room) {
   if (shown.size() <= room) return shown;
   if (room <= kNameCut.size()) return shown.substr(0, room);
   const std::size_t kept = room - kNameCut.size();
@@ -147,13 +157,13 @@ std::string NameToShow(const std::string& name, std::size_t room) {
 
 // A left name may run up to the right name of its row, or to the frame where
 // that row has none; a right name up to the frame.
-void PrintEntry(int entry, bool highlighted) {
+void PrintEntry(const std::vector<std::string>& glyphs, int entry, bool highlighted) {
   const bool left = entry <= kColumnEntries;
   const int row = left ? entry + 1 : entry - kColumnEntries + 1;
   const int column = left ? kLeftColumn : kRightColumn;
   const bool neighbour = left && entry + kColumnEntries <= static_cast<int>(fileList.size());
   const int end = neighbour ? kRightColumn : kScreenColumns;
-  const std::string shown = NameToShow(fileList[static_cast<std::size_t>(entry) - 1],
+  const std::string shown = NameToShow(glyphs[static_cast<std::size_t>(entry) - 1],
                                        static_cast<std::size_t>(end - column));
   if (highlighted) {
     PrintHighlighted(row, column, shown);

@@ -109,14 +109,17 @@ std::string AskCharacterName() {
   for (;;) {
     PrintHighlighted(kNameRow, kNameColumn, buffer);
     const KeyText key = NextKey();
+    // The buffer shifts in place: a key typed costs no new text.
     if (IsOrdinary(key, kBackspace)) {
-      buffer = ' ' + buffer.substr(0, kCharacterNameLength - 1);
+      buffer.pop_back();
+      buffer.insert(buffer.begin(), ' ');
     } else if (IsOrdinary(key, 'X') || IsOrdinary(key, 'x')) {
       return "";
     } else if (IsOrdinary(key, kEnter)) {
       return TrimBlanks(buffer);
     } else if (!IsExtended(key)) {
-      buffer = buffer.substr(1) + key;
+      buffer.erase(buffer.begin());
+      buffer += key;
     }
   }
 }

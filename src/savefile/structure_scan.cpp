@@ -113,6 +113,7 @@ Block BlockAt(const std::uint8_t* at) {
 std::ptrdiff_t FirstHit(const BlockHits& hits) {
   std::uint64_t halves[2];
   std::memcpy(halves, &hits, sizeof halves);
+  if ((halves[0] | halves[1]) == 0) return kBlockSize;  // nearly every block: one test
   for (int half = 0; half < 2; ++half) {
     if (halves[half] == 0) continue;
     const int bit = std::endian::native == std::endian::little ? std::countr_zero(halves[half])
@@ -133,16 +134,17 @@ const std::uint8_t* NextCandidate(FileBytes bytes, const std::uint8_t* from,
   const auto lead = static_cast<std::uint8_t>(tag[0]);
   const auto second = static_cast<std::uint8_t>(tag[1]);
   const std::uint8_t* fileEnd = bytes.data() + bytes.size();
-  for (; end - from >= kBlockSize && fileEnd - from >= kCityEndOffset + kBlockSize;
-       from += kBlockSize) {
+  // Whole blocks while they, and the bytes 764 positions on, stay inside;
+  // counted down, so that a block costs one test of the loop.
+  const std::ptrdiff_t room = std::min(end - from, fileEnd - from - kCityEndOffset);
+  for (std::ptrdiff_t blocks = room / kBlockSize; blocks > 0; --blocks, from += kBlockSize) {
     const Block here = BlockAt(from);
     const Block next = BlockAt(from + 1);
     const Block far = BlockAt(from + kCityEndOffset);
     const BlockHits hits = ((here == lead) & (next == second)) |
                            ((here == kBuildingMarker) & (next == 0)) |
                            ((here == kCityMarker) & (far == kCityEndMarker));
-    const std::ptrdiff_t i = FirstHit(hits);
-    if (i < kBlockSize) return from + i;
+    if (const std::ptrdiff_t i = FirstHit(hits); i < kBlockSize) return from + i;
   }
   for (; from < end; ++from) {
     if (*from == lead || *from == kCityMarker || *from == kBuildingMarker) return from;
@@ -186,16 +188,25 @@ FilePos SearchStretchHarvesting(FileBytes bytes, std::string_view tag, std::int6
   }
 }
 
+struct TagSearch {
+  FileBytes bytes;
+  std::string_view tag;
+  Harvest* harvest;
+};
+
 // The forward search of FindTag; row 24 is blanked first, so a search that
 // ends before its first dot leaves it blank.
 FilePos SearchTag(std::string_view tag, FilePos start, Harvest* harvest) {
-  PrintAt(kProgressRow, 1, std::string(kScreenColumns - 1, ' '));
-  const FileBytes bytes = SaveBytes();
-  const FilePos found =
-      SearchForward(tag, start, std::ssize(bytes), [&](std::int64_t first, std::int64_t last) {
-        return harvest ? SearchStretchHarvesting(bytes, tag, first, last, *harvest)
-                       : SearchStretch(bytes, tag, first, last);
-      });
+  static const std::string blanks(kScreenColumns - 1, ' ');
+  PrintAt(kProgressRow, 1, blanks);
+  // Reached through one reference, which the piece search holds without an allocation.
+  const TagSearch search{SaveBytes(), tag, harvest};
+  const auto searchPiece = [&search](std::int64_t first, std::int64_t last) {
+    return search.harvest
+               ? SearchStretchHarvesting(search.bytes, search.tag, first, last, *search.harvest)
+               : SearchStretch(search.bytes, search.tag, first, last);
+  };
+  const FilePos found = SearchForward(tag, start, std::ssize(search.bytes), searchPiece);
   if (found != 0) PrintAt(kFoundRow, 1, std::string(tag) + " found.");
   return found;
 }
