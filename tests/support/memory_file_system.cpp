@@ -17,6 +17,12 @@ std::string NameOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
 }
 
+// Absolute, without repeated slashes or one at its end.
+bool IsNormal(const std::string& path) {
+  return path.starts_with('/') && path.find("//") == std::string::npos &&
+         (path == "/" || !path.ends_with('/'));
+}
+
 bool Hidden(const std::string& name) {
   return name.empty() || name.front() == '.';
 }
@@ -86,13 +92,15 @@ void MemoryFileSystem::WriteFile(const std::string& path, std::vector<std::uint8
 }
 
 void MemoryFileSystem::Resize(const std::string& path, std::size_t length) {
-  const auto file = files_.find(Normal(path));
+  std::string scratch;
+  const auto file = files_.find(NormalOf(path, scratch));
   if (file == files_.end()) throw std::logic_error("no file " + path);
   file->second->bytes.resize(length, 0);
 }
 
 void MemoryFileSystem::Renew(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const auto file = files_.find(Normal(path));
+  std::string scratch;
+  const auto file = files_.find(NormalOf(path, scratch));
   if (file == files_.end()) {
     WriteFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     return;
@@ -119,13 +127,21 @@ void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   AddEntry(target);
 }
 
+void MemoryFileSystem::Overwrite(const std::string& path, std::size_t offset, std::uint8_t byte) {
+  std::string scratch;
+  const auto file = files_.find(NormalOf(path, scratch));
+  if (file == files_.end()) throw std::logic_error("no file " + path);
+  file->second->bytes.at(offset) = byte;
+}
+
 void MemoryFileSystem::Remove(const std::string& path) {
   const std::string normal = Normal(path);
   if (const auto file = files_.find(normal); file != files_.end()) {
     file->second->linked = false;
     files_.erase(file);
   } else if (directories_.contains(normal)) {
-    for (const std::string& name : Entries(normal)) Remove(normal + "/" + name);
+    const std::vector<std::string> names = Entries(normal);  // Remove changes them
+    for (const std::string& name : names) Remove(normal + "/" + name);
     directories_.erase(normal);
   } else {
     return;
@@ -135,47 +151,56 @@ void MemoryFileSystem::Remove(const std::string& path) {
 }
 
 bool MemoryFileSystem::IsFile(const std::string& path) const {
-  return files_.contains(Normal(path));
+  std::string scratch;
+  return files_.contains(NormalOf(path, scratch));
 }
 
 std::vector<std::uint8_t> MemoryFileSystem::Bytes(const std::string& path) const {
-  const auto file = files_.find(Normal(path));
+  std::string scratch;
+  const auto file = files_.find(NormalOf(path, scratch));
   return file == files_.end() ? std::vector<std::uint8_t>() : file->second->bytes;
 }
 
 const std::vector<ByteWrite>& MemoryFileSystem::Writes(const std::string& path) const {
   static const std::vector<ByteWrite> none;
-  const auto file = files_.find(Normal(path));
+  std::string scratch;
+  const auto file = files_.find(NormalOf(path, scratch));
   return file == files_.end() ? none : file->second->writes;
 }
 
 std::size_t MemoryFileSystem::WritesSynced(const std::string& path) const {
-  const auto file = files_.find(Normal(path));
+  std::string scratch;
+  const auto file = files_.find(NormalOf(path, scratch));
   return file == files_.end() ? 0 : file->second->synced;
 }
 
 std::vector<std::string> MemoryFileSystem::RegularFiles(const std::string& directory,
                                                         std::size_t most) {
   std::vector<std::string> names;
-  const std::string normal = Normal(directory);
+  std::string scratch;
+  const std::string& normal = NormalOf(directory, scratch);
+  const std::string parent = normal == "/" ? normal : normal + "/";
   for (const std::string& name : Entries(normal)) {
     if (names.size() == most) break;
-    if (!Hidden(name) && files_.contains(Normal(normal + "/" + name))) names.push_back(name);
+    if (!Hidden(name) && files_.contains(parent + name)) names.push_back(name);
   }
   return names;
 }
 
 std::vector<std::string> MemoryFileSystem::Subdirectories(const std::string& directory) {
   std::vector<std::string> names;
-  const std::string normal = Normal(directory);
+  std::string scratch;
+  const std::string& normal = NormalOf(directory, scratch);
+  const std::string parent = normal == "/" ? normal : normal + "/";
   for (const std::string& name : Entries(normal)) {
-    if (!Hidden(name) && directories_.contains(Normal(normal + "/" + name))) names.push_back(name);
+    if (!Hidden(name) && directories_.contains(parent + name)) names.push_back(name);
   }
   return names;
 }
 
 std::unique_ptr<OpenFile> MemoryFileSystem::Open(const std::string& path, FileError& error) {
-  const std::string normal = Normal(path);
+  std::string scratch;
+  const std::string& normal = NormalOf(path, scratch);
   if (const auto file = files_.find(normal); file != files_.end()) {
     return std::make_unique<MemoryFile>(file->second);
   }
@@ -184,12 +209,8 @@ std::unique_ptr<OpenFile> MemoryFileSystem::Open(const std::string& path, FileEr
 }
 
 std::string MemoryFileSystem::Normal(const std::string& path) const {
-  const bool absolutePath = path.starts_with('/');
-  if (absolutePath && path.find("//") == std::string::npos &&
-      (path == "/" || !path.ends_with('/'))) {
-    return path;  // already normal, as nearly every path the program forms is
-  }
-  const std::string absolute = absolutePath ? path : current_ + "/" + path;
+  if (IsNormal(path)) return path;
+  const std::string absolute = path.starts_with('/') ? path : current_ + "/" + path;
   std::string normal;
   normal.reserve(absolute.size());
   for (char c : absolute) {
@@ -199,9 +220,18 @@ std::string MemoryFileSystem::Normal(const std::string& path) const {
   return normal;
 }
 
-std::vector<std::string> MemoryFileSystem::Entries(const std::string& directory) const {
+// Nearly every path the program forms is normal already: it is looked up as
+// it stands, without a copy.
+const std::string& MemoryFileSystem::NormalOf(const std::string& path, std::string& scratch) const {
+  if (IsNormal(path)) return path;
+  scratch = Normal(path);
+  return scratch;
+}
+
+const std::vector<std::string>& MemoryFileSystem::Entries(const std::string& directory) const {
+  static const std::vector<std::string> none;
   const auto found = directories_.find(directory);
-  return found == directories_.end() ? std::vector<std::string>() : found->second;
+  return found == directories_.end() ? none : found->second;
 }
 
 void MemoryFileSystem::AddEntry(const std::string& path) {

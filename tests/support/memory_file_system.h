@@ -51,6 +51,9 @@ class MemoryFileSystem : public FileSystem {
   // Moves a file to another path, as rename does: its bytes and its log go
   // with it, and a file at the new path is replaced.
   void Rename(const std::string& from, const std::string& to);
+  // Changes one byte (offset from 0) inside the file, as another program might:
+  // the log does not show it.
+  void Overwrite(const std::string& path, std::size_t offset, std::uint8_t byte);
   // A file, or a directory with all it holds.
   void Remove(const std::string& path);
 
@@ -76,7 +79,9 @@ class MemoryFileSystem : public FileSystem {
 
  private:
   std::string Normal(const std::string& path) const;
-  std::vector<std::string> Entries(const std::string& directory) const;
+  // The path itself when it is normal, or else its normal form in scratch.
+  const std::string& NormalOf(const std::string& path, std::string& scratch) const;
+  const std::vector<std::string>& Entries(const std::string& directory) const;
   void AddEntry(const std::string& path);
 
   std::string current_;

@@ -119,8 +119,7 @@ bool MayBeNameAnchor(const std::vector<std::uint8_t>& bytes, std::int64_t anchor
          !IsNameCharacter(ByteOf(bytes, anchor));
 }
 
-std::vector<std::int64_t> CityPositions() {
-  std::vector<std::int64_t> positions;
+void AddCityPositions(std::vector<std::int64_t>& positions) {
   for (int f = 1; f <= kFaiths; ++f) {
     for (int b = 1; b <= 3; ++b) {
       positions.push_back(BuildingTrainingPos(f, b));
@@ -133,15 +132,16 @@ std::vector<std::int64_t> CityPositions() {
     const std::int64_t c = CityRecordPos(f);
     for (std::int64_t offset : {144, 156, 157, 224, 292, 360, 428}) positions.push_back(c + offset);
   }
-  return positions;
 }
 
 // The positions a save writes, in its order, worked out from the layout, the
 // current character or the first write (for the blocks before a name); empty,
-// and why set, when the writes cannot be the save's.
-std::vector<std::int64_t> SavePositions(Save save, std::span<const ByteWrite> writes,
-                                        const std::vector<std::uint8_t>& bytes, std::string& why) {
-  std::vector<std::int64_t> positions;
+// and why set, when the writes cannot be the save's. Into a buffer kept from
+// save to save: the map's would be an allocation too large to be cheap.
+void SavePositions(Save save, std::span<const ByteWrite> writes,
+                   const std::vector<std::uint8_t>& bytes, std::string& why,
+                   std::vector<std::int64_t>& positions) {
+  positions.clear();
   const std::int64_t first = writes.front().position;
   switch (save) {
     case Save::kMap:
@@ -150,7 +150,7 @@ std::vector<std::int64_t> SavePositions(Save save, std::span<const ByteWrite> wr
       }
       break;
     case Save::kCities:
-      positions = CityPositions();
+      AddCityPositions(positions);
       break;
     case Save::kResources:
       if (!MayBeNameAnchor(bytes, first + 103)) why = "the resources hang from no name";
@@ -181,7 +181,6 @@ std::vector<std::int64_t> SavePositions(Save save, std::span<const ByteWrite> wr
       break;
   }
   if (!why.empty()) positions.clear();
-  return positions;
 }
 
 // Whether the values are those the save must write wherever it writes.
@@ -244,82 +243,59 @@ class WriteCounter final : public FileSystem {
 };
 
 // One file system in memory for each form of the current directory, kept for
-// the whole process. A large file of a run is made from a parked one (under
-// the hidden /.parking) that is refilled and moved into place, and moved back
-// after the run, so that its storage serves run after run: with the address
+// the whole process, and what each held at its last run. A run whose files
+// stand as the last run in that directory left them (the same names, in the
+// same order, from the same bytes) takes them as they are, and only renews the
+// files that were written, changed by the other program or patched otherwise:
+// libFuzzer runs a few mutations of one input in a row, which mostly change
+// its keys. Any other run takes the directory down and builds it anew, a
+// large file from a parked one (under the hidden /.parking) refilled and moved
+// into place, so that its storage serves run after run: with the address
 // sanitizer a fresh allocation of a whole save costs as much as a short run.
-// A small file is simply made anew.
+// A run that builds takes more memory than it frees, which makes libFuzzer
+// run it a second time to look for a leak; one directory for each form keeps
+// that rare. (Keeping more, one for each recent set of files, built so often
+// at first that the leak checks cost more than the reuse saved.)
 constexpr std::size_t kLargeFile = 64 * 1024;
 
 class GameDirectories {
  public:
+  // The path of each of the setup's files; empty for one whose name repeats
+  // an earlier one's.
   MemoryFileSystem& SetUp(const GameSetup& setup, std::vector<std::string>& paths) {
-    Directory& directory = directories_[static_cast<std::size_t>(setup.currentDirectory)];
+    // Before any file's expected bytes are pointed at.
+    if (originals_.size() < setup.files.size()) originals_.resize(setup.files.size());
+    Directory& directory = Chosen(setup);
     current_ = &directory;
-    const std::string saves = MakeSaveDirectories(directory, setup.saveDirectory);
-    MemoryFileSystem& files = directory.files;
-    paths.assign(setup.files.size(), std::string());
-    for (std::size_t i = 0; i < setup.files.size(); ++i) {
-      const GameFile& file = setup.files[i];
-      const std::string path = saves + file.name;
-      if (std::find(paths.begin(), paths.end(), path) != paths.end()) continue;  // a repeated name
-      if (file.directory) {
-        files.AddDirectory(path);
-      } else if (file.bytes.size() < kLargeFile) {
-        const std::span<const std::uint8_t> bytes = Patched(file, i);
-        files.WriteFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-      } else {
-        files.Renew(Parked(i), Patched(file, i));
-        files.Rename(Parked(i), path);
-        directory.placed.push_back({i, path});
-      }
-      paths[i] = path;
+    if (StandsAsBefore(directory, setup)) {
+      for (Placed& placed : directory.placed) Renew(directory, placed, setup.files[placed.slot]);
+    } else {
+      TakeDown(directory);
+      Build(directory, setup);
     }
-    return files;
+    paths.assign(setup.files.size(), std::string());
+    for (const Placed& placed : directory.placed) paths[placed.slot] = placed.path;
+    return directory.files;
   }
 
-  // Parks the files of the run and removes its directories: a run frees what
-  // it took, so that libFuzzer sees no more allocations than frees and has no
-  // leak to look for. A file the other program removed is gone; the next run
-  // makes it anew.
-  void TakeDown() {
-    Directory& directory = *current_;
-    for (const Placed& placed : directory.placed) {
-      if (directory.files.IsFile(placed.path)) {
-        directory.files.Rename(placed.path, Parked(placed.slot));
-      }
+  // After the run: a file that was written or that the other program touched
+  // is renewed before the next run takes it; one that was removed is gone,
+  // and the directory is built anew.
+  void Touched(std::size_t slot, bool removed) {
+    for (Placed& placed : current_->placed) {
+      if (placed.slot != slot) continue;
+      placed.clean = false;
+      current_->built = current_->built && !removed;
     }
-    directory.placed.clear();
-    for (const std::string& made : directory.made) directory.files.Remove(made);
-    directory.made.clear();
   }
 
   // A file's bytes as read back to be compared, kept from run to run.
   std::vector<std::uint8_t>& ReadBack() { return readBack_; }
 
-  // What a file of the run held when it was set up.
-  std::vector<std::uint8_t>& Original(std::size_t i) {
-    if (originals_.size() <= i) originals_.resize(i + 1);
-    return originals_[i];
-  }
-
- private:
-  struct Placed {
-    std::size_t slot;
-    std::string path;
-  };
-  struct Directory {
-    explicit Directory(const std::string& root) : files(root), root(files.CurrentDirectory()) {}
-    MemoryFileSystem files;
-    std::string root;
-    std::vector<std::string> made;  // the directories of the run
-    std::vector<Placed> placed;     // its files, to be parked again
-  };
-
-  static std::string Parked(std::size_t i) { return "/.parking/" + std::to_string(i); }
-
-  std::span<const std::uint8_t> Patched(const GameFile& file, std::size_t i) {
-    std::vector<std::uint8_t>& bytes = Original(i);
+  // What file i of the run held when it was set up, in a buffer kept for it
+  // from run to run.
+  std::vector<std::uint8_t>& Original(const GameFile& file, std::size_t i) {
+    std::vector<std::uint8_t>& bytes = originals_.at(i);
     bytes.assign(file.bytes.begin(), file.bytes.end());
     for (const ByteWrite& patch : file.patches) {
       if (patch.position >= 1 && static_cast<std::size_t>(patch.position) <= bytes.size()) {
@@ -328,6 +304,130 @@ class GameDirectories {
       }
     }
     return bytes;
+  }
+
+ private:
+  struct Placed {
+    std::size_t slot;  // among the setup's files
+    std::string name;
+    std::string path;
+    bool directory = false;
+    std::span<const std::uint8_t> bytes;
+    std::vector<ByteWrite> patches;
+    bool clean = true;  // holds its bytes with its patches and nothing else
+  };
+  struct Directory {
+    explicit Directory(const std::string& root) : files(root), root(files.CurrentDirectory()) {}
+    MemoryFileSystem files;
+    std::string root;
+    bool built = false;
+    SaveDirectoryForm form = SaveDirectoryForm::kSaveGame;
+    std::vector<std::string> made;  // the directories of the save directory's form
+    std::vector<Placed> placed;     // the files and directories in it, in order
+  };
+
+  static std::string Parked(std::size_t i) { return "/.parking/" + std::to_string(i); }
+
+  static std::string RootOf(CurrentDirectoryForm where) {
+    switch (where) {
+      case CurrentDirectoryForm::kRoot:
+        return "/";
+      case CurrentDirectoryForm::kLong:
+        return "/home/player/games/" + std::string(70, 'l') + "/game";
+      case CurrentDirectoryForm::kUsual:
+        break;
+    }
+    return "/home/player/game";
+  }
+
+  Directory& Chosen(const GameSetup& setup) {
+    std::unique_ptr<Directory>& directory =
+        directories_.at(static_cast<std::size_t>(setup.currentDirectory));
+    if (!directory) {
+      directory = std::make_unique<Directory>(RootOf(setup.currentDirectory));
+    }
+    return *directory;
+  }
+
+  // The setup's files without those whose names repeat an earlier one's.
+  static bool Repeats(const GameSetup& setup, std::size_t i) {
+    for (std::size_t k = 0; k < i; ++k) {
+      if (setup.files[k].name == setup.files[i].name) return true;
+    }
+    return false;
+  }
+
+  static bool StandsAsBefore(const Directory& directory, const GameSetup& setup) {
+    if (!directory.built || directory.form != setup.saveDirectory) return false;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < setup.files.size(); ++i) {
+      if (Repeats(setup, i)) continue;
+      if (k == directory.placed.size()) return false;
+      const Placed& placed = directory.placed[k++];
+      const GameFile& file = setup.files[i];
+      if (placed.slot != i || placed.name != file.name || placed.directory != file.directory ||
+          placed.bytes.data() != file.bytes.data() || placed.bytes.size() != file.bytes.size()) {
+        return false;
+      }
+    }
+    return k == directory.placed.size();
+  }
+
+  static void Renew(Directory& directory, Placed& placed, const GameFile& file) {
+    if (placed.directory || (placed.clean && placed.patches == file.patches)) return;
+    directory.files.Renew(placed.path, file.bytes);
+    Patch(directory, placed.path, file);
+    placed.patches = file.patches;
+    placed.clean = true;
+  }
+
+  static void Patch(Directory& directory, const std::string& path, const GameFile& file) {
+    for (const ByteWrite& patch : file.patches) {
+      if (patch.position >= 1 && static_cast<std::size_t>(patch.position) <= file.bytes.size()) {
+        directory.files.Overwrite(path, static_cast<std::size_t>(patch.position) - 1,
+                                  static_cast<std::uint8_t>(patch.value));
+      }
+    }
+  }
+
+  // Parks the large files and removes the rest with the save directories.
+  static void TakeDown(Directory& directory) {
+    for (const Placed& placed : directory.placed) {
+      if (placed.bytes.size() >= kLargeFile && directory.files.IsFile(placed.path)) {
+        directory.files.Rename(placed.path, Parked(placed.slot));
+      }
+    }
+    directory.placed.clear();
+    for (const std::string& made : directory.made) directory.files.Remove(made);
+    directory.made.clear();
+    directory.built = false;
+  }
+
+  static void Build(Directory& directory, const GameSetup& setup) {
+    const std::string saves = MakeSaveDirectories(directory, setup.saveDirectory);
+    MemoryFileSystem& files = directory.files;
+    for (std::size_t i = 0; i < setup.files.size(); ++i) {
+      if (Repeats(setup, i)) continue;
+      const GameFile& file = setup.files[i];
+      const std::string path = saves + file.name;
+      if (file.directory) {
+        files.AddDirectory(path);
+      } else if (file.bytes.size() < kLargeFile) {
+        files.WriteFile(path, std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end()));
+      } else {
+        files.Renew(Parked(i), file.bytes);
+        files.Rename(Parked(i), path);
+      }
+      if (!file.directory) Patch(directory, path, file);
+      directory.placed.push_back({.slot = i,
+                                  .name = file.name,
+                                  .path = path,
+                                  .directory = file.directory,
+                                  .bytes = file.bytes,
+                                  .patches = file.patches});
+    }
+    directory.form = setup.saveDirectory;
+    directory.built = true;
   }
 
   // The directory the files go into, with a "/" at its end.
@@ -359,9 +459,7 @@ class GameDirectories {
     return parent + names.back() + "/";
   }
 
-  std::array<Directory, kCurrentDirectoryForms> directories_{
-      Directory("/home/player/game"), Directory("/"),
-      Directory("/home/player/games/" + std::string(70, 'l') + "/game")};
+  std::array<std::unique_ptr<Directory>, kCurrentDirectoryForms> directories_;
   Directory* current_ = nullptr;
   std::vector<std::vector<std::uint8_t>> originals_;
   std::vector<std::uint8_t> readBack_;
@@ -381,13 +479,26 @@ void ForgetEverything() {
 
 // --- The checks ------------------------------------------------------------------
 
-// One file of a run, as the checks follow it.
+// One file of a run, as the checks follow it. What the file must hold is
+// worked out only once something was written to it or the other program
+// changed it: until then the in-memory file holds its first bytes by its own
+// make, since only a write, which its log shows, can change them.
 struct Followed {
   std::string path;  // empty: not in the directory (a repeated name, a directory)
+  const GameFile* file = nullptr;
+  std::size_t index = 0;
   std::vector<std::uint8_t>* expected = nullptr;  // the first bytes with every change applied
   std::size_t logSeen = 0;
+  bool compared = false;           // with nothing changed since
   std::unique_ptr<OpenFile> kept;  // a file removed, still held to look at
 };
+
+std::vector<std::uint8_t>& ExpectedOf(Followed& followed) {
+  if (!followed.expected) {
+    followed.expected = &Directories().Original(*followed.file, followed.index);
+  }
+  return *followed.expected;
+}
 
 // A virtual console that, at every key read, takes in the writes made since
 // the previous one and checks them against the save that the key before
@@ -420,7 +531,9 @@ class CheckingConsole : public VirtualConsole {
 
   void Finish() {
     TakeInWrites();
-    for (Followed& file : followed_) CompareWithExpected(file);
+    for (Followed& file : followed_) {
+      if (!file.compared) CompareWithExpected(file);
+    }
   }
 
  private:
@@ -449,9 +562,9 @@ class CheckingConsole : public VirtualConsole {
     } else if (file.path != SavePath()) {
       Fault("a save went into " + file.path + " while " + SavePath() + " was open");
     } else {
-      CheckSave(fresh, *file.expected, files_.WritesSynced(file.path) == log.size());
+      CheckSave(fresh, ExpectedOf(file), files_.WritesSynced(file.path) == log.size());
     }
-    for (const ByteWrite& write : fresh) Apply(write, *file.expected);
+    for (const ByteWrite& write : fresh) Apply(write, ExpectedOf(file));
     file.logSeen = log.size();
     CompareWithExpected(file);
     return fresh.size();
@@ -460,7 +573,8 @@ class CheckingConsole : public VirtualConsole {
   void CheckSave(std::span<const ByteWrite> writes, const std::vector<std::uint8_t>& before,
                  bool synced) {
     std::string why;
-    const std::vector<std::int64_t> positions = SavePositions(answered_, writes, before, why);
+    static std::vector<std::int64_t> positions;
+    SavePositions(answered_, writes, before, why, positions);
     if (!why.empty()) {
       Fault(why);
       return;
@@ -499,7 +613,8 @@ class CheckingConsole : public VirtualConsole {
 
   // The file's bytes now, read into a buffer kept for that.
   void CompareWithExpected(Followed& file) {
-    if (file.path.empty()) return;
+    if (file.path.empty() || !file.expected) return;
+    file.compared = true;
     std::unique_ptr<OpenFile> opened;
     OpenFile* handle = file.kept.get();
     if (!handle) {
@@ -532,16 +647,17 @@ class CheckingConsole : public VirtualConsole {
       if (change.beforeKey != run_.keysRead || change.file >= followed_.size()) continue;
       Followed& file = followed_[change.file];
       if (file.path.empty() || file.kept) continue;
-      std::vector<std::uint8_t>& bytes = *file.expected;
+      std::vector<std::uint8_t>& bytes = ExpectedOf(file);
+      file.compared = false;
       switch (change.kind) {
-        case OutsideChange::Kind::kByte:
+        case OutsideChange::Kind::kByte: {
           if (change.position < 1 || static_cast<std::size_t>(change.position) > bytes.size())
             break;
-          bytes[static_cast<std::size_t>(change.position) - 1] =
-              static_cast<std::uint8_t>(change.value);
-          files_.Renew(file.path, bytes);  // with its log: every write so far is in the bytes
-          file.logSeen = 0;
+          const auto at = static_cast<std::size_t>(change.position) - 1;
+          bytes[at] = static_cast<std::uint8_t>(change.value);
+          files_.Overwrite(file.path, at, bytes[at]);
           break;
+        }
         case OutsideChange::Kind::kLength:
           if (change.position < 0 || change.position > 2 * L::kLength) break;
           bytes.resize(static_cast<std::size_t>(change.position), 0);
@@ -571,7 +687,9 @@ class CheckingConsole : public VirtualConsole {
 
 bool ScreenIsBlank(const VirtualConsole& console) {
   for (int row = 1; row <= kScreenRows; ++row) {
-    if (console.Row(row) != std::string(kScreenColumns, ' ')) return false;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      if (console.At(row, column).glyph != ' ') return false;
+    }
   }
   return true;
 }
@@ -677,7 +795,8 @@ WholeProgramRun RunWholeProgram(const GameSetup& setup, const std::vector<KeyTex
   for (std::size_t i = 0; i < followed.size(); ++i) {
     if (setup.files[i].directory) continue;
     followed[i].path = paths[i];
-    followed[i].expected = &directories.Original(i);
+    followed[i].file = &setup.files[i];
+    followed[i].index = i;
   }
   FailingFileSystem failing(memory);
   for (const FileFault& fault : setup.faults)
@@ -700,11 +819,15 @@ WholeProgramRun RunWholeProgram(const GameSetup& setup, const std::vector<KeyTex
     if (!ScreenIsBlank(console)) run.faults.push_back("the program ended on an uncleared screen");
     if (SaveFileIsOpen()) run.faults.push_back("the program ended with the file open");
   }
-  if (options.keepFirstFile && !followed.empty() && followed[0].expected) {
-    run.after = *followed[0].expected;
+  if (options.keepFirstFile && !followed.empty() && followed[0].file) {
+    run.after = ExpectedOf(followed[0]);
   }
   ForgetEverything();
-  directories.TakeDown();
+  for (const Followed& file : followed) {
+    if (!file.path.empty() && (file.expected || !memory.Writes(file.path).empty())) {
+      directories.Touched(file.index, file.kept != nullptr);
+    }
+  }
   // Neither the screens nor the files may keep what is about to go.
   static VirtualConsole idle;
   UseConsole(idle);
@@ -720,19 +843,26 @@ WholeProgramRun RunWholeProgram(const std::vector<std::uint8_t>& save,
 }
 
 std::string ScreenName(const VirtualConsole& console) {
+  // Rows 21 to 25 as one text, a row a line, read cell by cell into one string.
+  constexpr std::size_t kLine = kScreenColumns + 1;
   std::string prompt;
-  for (int row = kFirstPromptRow; row <= kScreenRows; ++row) prompt += console.Row(row) + "\n";
+  prompt.reserve(kLine * (kScreenRows - kFirstPromptRow + 1));
+  for (int row = kFirstPromptRow; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      prompt += static_cast<char>(console.At(row, column).glyph);
+    }
+    prompt += '\n';
+  }
   for (const PromptName& known : kPromptNames) {
-    if (prompt.find(known.text) == std::string::npos) continue;
+    const std::size_t at = prompt.find(known.text);
+    if (at == std::string::npos) continue;
     if (known.name != "message") return std::string(known.name);
     // The message stands on the row above the pause.
-    for (int row = kFirstPromptRow + 1; row <= kScreenRows; ++row) {
-      if (console.Row(row).find(known.text) != std::string::npos) {
-        return "message: " + Trimmed(console.Row(row - 1));
-      }
-    }
+    const std::size_t line = at / kLine;
+    if (line == 0) continue;
+    return "message: " + Trimmed(prompt.substr((line - 1) * kLine, kScreenColumns));
   }
-  return "other: " + Trimmed(console.Row(kPromptRow));
+  return "other: " + Trimmed(prompt.substr((kPromptRow - kFirstPromptRow) * kLine, kScreenColumns));
 }
 
 bool IsSaveQuestion(const std::string& screenName) {
