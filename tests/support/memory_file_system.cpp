@@ -29,7 +29,8 @@ bool Hidden(const std::string& name) {
 
 class MemoryFile final : public OpenFile {
  public:
-  explicit MemoryFile(std::shared_ptr<MemoryFileSystem::File> file) : file_(std::move(file)) {}
+  MemoryFile(std::shared_ptr<MemoryFileSystem::File> file, std::shared_ptr<std::size_t> writesMade)
+      : file_(std::move(file)), writesMade_(std::move(writesMade)) {}
 
   bool Status(FileStatus& status, FileError&) override {
     status = {.length = static_cast<std::int64_t>(file_->bytes.size()), .deleted = !file_->linked};
@@ -50,6 +51,7 @@ class MemoryFile final : public OpenFile {
     if (at >= file_->bytes.size()) file_->bytes.resize(at + 1, 0);
     file_->bytes[at] = byte;
     file_->writes.push_back({static_cast<FilePos>(offset + 1), byte});
+    ++*writesMade_;
     return true;
   }
 
@@ -60,6 +62,7 @@ class MemoryFile final : public OpenFile {
 
  private:
   std::shared_ptr<MemoryFileSystem::File> file_;
+  std::shared_ptr<std::size_t> writesMade_;
 };
 
 }  // namespace
@@ -202,7 +205,7 @@ std::unique_ptr<OpenFile> MemoryFileSystem::Open(const std::string& path, FileEr
   std::string scratch;
   const std::string& normal = NormalOf(path, scratch);
   if (const auto file = files_.find(normal); file != files_.end()) {
-    return std::make_unique<MemoryFile>(file->second);
+    return std::make_unique<MemoryFile>(file->second, writesMade_);
   }
   error = SystemError(directories_.contains(normal) ? EISDIR : ENOENT);
   return nullptr;

@@ -64,6 +64,9 @@ class MemoryFileSystem : public FileSystem {
   const std::vector<ByteWrite>& Writes(const std::string& path) const;
   // How many of those the file held at its last sync.
   std::size_t WritesSynced(const std::string& path) const;
+  // The bytes written into all its files, removed ones too: whether any were
+  // since a moment is told at once.
+  std::size_t WritesMade() const { return *writesMade_; }
 
   std::string CurrentDirectory() override { return current_; }
   std::vector<std::string> RegularFiles(const std::string& directory, std::size_t most) override;
@@ -87,6 +90,8 @@ class MemoryFileSystem : public FileSystem {
   std::string current_;
   std::map<std::string, std::shared_ptr<File>> files_;
   std::map<std::string, std::vector<std::string>> directories_;  // the names in each, in order
+  // Shared with the open files, which may outlive the file system.
+  std::shared_ptr<std::size_t> writesMade_ = std::make_shared<std::size_t>(0);
 };
 
 }  // namespace savedit::test

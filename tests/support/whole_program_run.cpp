@@ -194,68 +194,19 @@ bool ValuesFit(Save save, std::span<const ByteWrite> writes) {
 
 // --- The game directories -----------------------------------------------------
 
-// Counts the bytes written through it, so that a key can tell at once whether
-// any were.
-class WriteCounter final : public FileSystem {
- public:
-  explicit WriteCounter(FileSystem& inner) : inner_(inner) {}
-  std::size_t Written() const { return written_; }
-
-  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
-  std::vector<std::string> RegularFiles(const std::string& directory, std::size_t most) override {
-    return inner_.RegularFiles(directory, most);
-  }
-  std::vector<std::string> Subdirectories(const std::string& directory) override {
-    return inner_.Subdirectories(directory);
-  }
-  std::unique_ptr<OpenFile> Open(const std::string& path, FileError& error) override {
-    std::unique_ptr<OpenFile> file = inner_.Open(path, error);
-    if (!file) return nullptr;
-    return std::make_unique<CountedFile>(std::move(file), written_);
-  }
-
- private:
-  class CountedFile final : public OpenFile {
-   public:
-    CountedFile(std::unique_ptr<OpenFile> inner, std::size_t& written)
-        : inner_(std::move(inner)), written_(written) {}
-    bool Status(FileStatus& status, FileError& error) override {
-      return inner_->Status(status, error);
-    }
-    std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into,
-                        FileError& error) override {
-      return inner_->ReadAt(offset, into, error);
-    }
-    bool WriteByteAt(std::int64_t offset, std::uint8_t byte, FileError& error) override {
-      const bool written = inner_->WriteByteAt(offset, byte, error);
-      if (written) ++written_;
-      return written;
-    }
-    bool Sync(FileError& error) override { return inner_->Sync(error); }
-
-   private:
-    std::unique_ptr<OpenFile> inner_;
-    std::size_t& written_;
-  };
-
-  FileSystem& inner_;
-  std::size_t written_ = 0;
-};
-
 // One file system in memory for each form of the current directory, kept for
 // the whole process, and what each held at its last run. A run whose files
 // stand as the last run in that directory left them (the same names, in the
-// same order, from the same bytes) takes them as they are, and only renews the
-// files that were written, changed by the other program or patched otherwise:
-// libFuzzer runs a few mutations of one input in a row, which mostly change
-// its keys. Any other run takes the directory down and builds it anew, a
-// large file from a parked one (under the hidden /.parking) refilled and moved
-// into place, so that its storage serves run after run: with the address
-// sanitizer a fresh allocation of a whole save costs as much as a short run.
-// A run that builds takes more memory than it frees, which makes libFuzzer
-// run it a second time to look for a leak; one directory for each form keeps
-// that rare. (Keeping more, one for each recent set of files, built so often
-// at first that the leak checks cost more than the reuse saved.)
+// same order) takes them as they are, and only renews the files that hold
+// other bytes, were written, changed by the other program or patched
+// otherwise: libFuzzer runs a few mutations of one input in a row, which
+// mostly change its keys, and most inputs name their files alike. Any other run takes the directory
+// down and builds it anew, a large file from a parked one (under the hidden /.parking) refilled and
+// moved into place, so that its storage serves run after run: with the address sanitizer a fresh
+// allocation of a whole save costs as much as a short run. A run that builds takes more memory than
+// it frees, which makes libFuzzer run it a second time to look for a leak; one directory for each
+// form keeps that rare. (Keeping more, one for each recent set of files, built so often at first
+// that the leak checks cost more than the reuse saved.)
 constexpr std::size_t kLargeFile = 64 * 1024;
 
 class GameDirectories {
@@ -365,8 +316,7 @@ class GameDirectories {
       if (k == directory.placed.size()) return false;
       const Placed& placed = directory.placed[k++];
       const GameFile& file = setup.files[i];
-      if (placed.slot != i || placed.name != file.name || placed.directory != file.directory ||
-          placed.bytes.data() != file.bytes.data() || placed.bytes.size() != file.bytes.size()) {
+      if (placed.slot != i || placed.name != file.name || placed.directory != file.directory) {
         return false;
       }
     }
@@ -374,9 +324,12 @@ class GameDirectories {
   }
 
   static void Renew(Directory& directory, Placed& placed, const GameFile& file) {
-    if (placed.directory || (placed.clean && placed.patches == file.patches)) return;
+    const bool sameBytes =
+        placed.bytes.data() == file.bytes.data() && placed.bytes.size() == file.bytes.size();
+    if (placed.directory || (placed.clean && sameBytes && placed.patches == file.patches)) return;
     directory.files.Renew(placed.path, file.bytes);
     Patch(directory, placed.path, file);
+    placed.bytes = file.bytes;
     placed.patches = file.patches;
     placed.clean = true;
   }
@@ -506,17 +459,17 @@ std::vector<std::uint8_t>& ExpectedOf(Followed& followed) {
 class CheckingConsole : public VirtualConsole {
  public:
   CheckingConsole(const std::vector<KeyText>& script, const GameSetup& setup,
-                  MemoryFileSystem& files, const WriteCounter& counter,
-                  std::vector<Followed>& followed, std::vector<std::uint8_t>& readBack,
-                  const RunOptions& options, WholeProgramRun& run)
+                  MemoryFileSystem& files, std::vector<Followed>& followed,
+                  std::vector<std::uint8_t>& readBack, const RunOptions& options,
+                  WholeProgramRun& run)
       : VirtualConsole(script),
         setup_(setup),
         files_(files),
-        counter_(counter),
         followed_(followed),
         now_(readBack),
         options_(options),
-        run_(run) {}
+        run_(run),
+        writesSeen_(files.WritesMade()) {}
 
   KeyText PollKey() override {
     TakeInWrites();
@@ -541,9 +494,9 @@ class CheckingConsole : public VirtualConsole {
 
   // The writes since the last key, from each file's log, which only grows.
   void TakeInWrites() {
-    if (counter_.Written() == writesSeen_) return;
-    const std::size_t made = counter_.Written() - writesSeen_;
-    writesSeen_ = counter_.Written();
+    if (files_.WritesMade() == writesSeen_) return;
+    const std::size_t made = files_.WritesMade() - writesSeen_;
+    writesSeen_ = files_.WritesMade();
     std::size_t found = 0;
     for (Followed& file : followed_) {
       if (!file.path.empty() && !file.kept) found += TakeInWrites(file);
@@ -675,12 +628,11 @@ class CheckingConsole : public VirtualConsole {
 
   const GameSetup& setup_;
   MemoryFileSystem& files_;
-  const WriteCounter& counter_;
   std::vector<Followed>& followed_;
   std::vector<std::uint8_t>& now_;
   const RunOptions& options_;
   WholeProgramRun& run_;
-  std::size_t writesSeen_ = 0;
+  std::size_t writesSeen_;  // the file system's count at the last key
   KeyText lastKey_;
   Save answered_ = Save::kNone;
 };
@@ -801,10 +753,8 @@ WholeProgramRun RunWholeProgram(const GameSetup& setup, const std::vector<KeyTex
   FailingFileSystem failing(memory);
   for (const FileFault& fault : setup.faults)
     failing.FailNext(fault.operation, fault.error, fault.nth);
-  WriteCounter counter(failing);
-  UseFileSystem(counter);
-  CheckingConsole console(script, setup, memory, counter, followed, directories.ReadBack(), options,
-                          run);
+  UseFileSystem(failing);
+  CheckingConsole console(script, setup, memory, followed, directories.ReadBack(), options, run);
   UseConsole(console);
   try {
     MainProgram();
