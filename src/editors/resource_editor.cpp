@@ -35,9 +35,20 @@ constexpr std::size_t kLongestShownName = kScreenColumns - 33;
 
 using Resources = std::array<std::int16_t, kResources>;
 
+// Looked up rather than worked out: the name scan tests every byte of the
+// player chunk that comes before the name.
+constexpr std::array<bool, 256> kNameCharacters = [] {
+  std::array<bool, 256> name{};
+  for (int byte = 0; byte < 256; ++byte) {
+    name[static_cast<std::size_t>(byte)] = (byte >= 'A' && byte <= 'Z') ||
+                                           (byte >= 'a' && byte <= 'z') || byte == '_' ||
+                                           byte == '-' || byte == '\'' || byte == ' ';
+  }
+  return name;
+}();
+
 bool IsNameCharacter(int byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '_' ||
-         byte == '-' || byte == '\'' || byte == ' ';
+  return kNameCharacters[static_cast<std::size_t>(byte) & 0xFF];
 }
 
 // The byte at anchor + offset, 0 outside the file; worked out in 64 bits so

@@ -123,28 +123,50 @@ std::ptrdiff_t FirstHit(const BlockHits& hits) {
   return kBlockSize;
 }
 
-// The next position in [from, end) at which the LS_USE search can do more than
+// The positions of the block at `at` where the LS_USE search can do more than
 // pass on: the tag's first character followed by its second, a 68 followed by
-// a 0, or a 252 with a 4 764 positions on. Every position passed over here the
-// byte-by-byte search would leave without effect. Near the end of the file,
-// where the blocks would reach past it, every first character, 68 and 252 is
-// handed out.
+// a 0, or a 252 with a 4 764 positions on.
+BlockHits HitsAt(const std::uint8_t* at, std::uint8_t lead, std::uint8_t second) {
+  const Block here = BlockAt(at);
+  const Block next = BlockAt(at + 1);
+  const Block far = BlockAt(at + kCityEndOffset);
+  return ((here == lead) & (next == second)) | ((here == kBuildingMarker) & (next == 0)) |
+         ((here == kCityMarker) & (far == kCityEndMarker));
+}
+
+constexpr std::ptrdiff_t kBlocksPerGroup = 4;
+
+// Whole blocks from `from` while they, and the bytes 764 positions on, stay
+// inside [from, end) and the file.
+std::ptrdiff_t WholeBlocks(FileBytes bytes, const std::uint8_t* from, const std::uint8_t* end) {
+  const std::uint8_t* fileEnd = bytes.data() + bytes.size();
+  return std::max<std::ptrdiff_t>(std::min(end - from, fileEnd - from - kCityEndOffset), 0) /
+         kBlockSize;
+}
+
+// The next position in [from, end) at which the LS_USE search can do more than
+// pass on. Every position passed over here the byte-by-byte search would
+// leave without effect. The blocks go four at a time, so that a stretch
+// without a candidate, nearly all of the file, costs one test for 64
+// positions; the group that holds one is looked through block by block. Near
+// the end of the file, where the blocks would reach past it, every first
+// character, 68 and 252 is handed out.
 const std::uint8_t* NextCandidate(FileBytes bytes, const std::uint8_t* from,
                                   const std::uint8_t* end, std::string_view tag) {
   const auto lead = static_cast<std::uint8_t>(tag[0]);
   const auto second = static_cast<std::uint8_t>(tag[1]);
-  const std::uint8_t* fileEnd = bytes.data() + bytes.size();
-  // Whole blocks while they, and the bytes 764 positions on, stay inside;
-  // counted down, so that a block costs one test of the loop.
-  const std::ptrdiff_t room = std::min(end - from, fileEnd - from - kCityEndOffset);
-  for (std::ptrdiff_t blocks = room / kBlockSize; blocks > 0; --blocks, from += kBlockSize) {
-    const Block here = BlockAt(from);
-    const Block next = BlockAt(from + 1);
-    const Block far = BlockAt(from + kCityEndOffset);
-    const BlockHits hits = ((here == lead) & (next == second)) |
-                           ((here == kBuildingMarker) & (next == 0)) |
-                           ((here == kCityMarker) & (far == kCityEndMarker));
-    if (const std::ptrdiff_t i = FirstHit(hits); i < kBlockSize) return from + i;
+  for (std::ptrdiff_t groups = WholeBlocks(bytes, from, end) / kBlocksPerGroup; groups > 0;
+       --groups, from += kBlocksPerGroup * kBlockSize) {
+    const BlockHits hits = HitsAt(from, lead, second) | HitsAt(from + kBlockSize, lead, second) |
+                           HitsAt(from + 2 * kBlockSize, lead, second) |
+                           HitsAt(from + 3 * kBlockSize, lead, second);
+    if (FirstHit(hits) < kBlockSize) break;
+  }
+  for (std::ptrdiff_t blocks = WholeBlocks(bytes, from, end); blocks > 0;
+       --blocks, from += kBlockSize) {
+    if (const std::ptrdiff_t i = FirstHit(HitsAt(from, lead, second)); i < kBlockSize) {
+      return from + i;
+    }
   }
   for (; from < end; ++from) {
     if (*from == lead || *from == kCityMarker || *from == kBuildingMarker) return from;
