@@ -144,10 +144,7 @@ void SavePositions(Save save, std::span<const ByteWrite> writes,
   positions.clear();
   const std::int64_t first = writes.front().position;
   switch (save) {
-    case Save::kMap:
-      for (FilePos h = 0; h < kMapCells; ++h) {
-        positions.push_back(std::int64_t{Layout().LsSprPos} - 4 * kMapCells + 4 * h);
-      }
+    case Save::kMap:  // its cells are worked out where they are checked
       break;
     case Save::kCities:
       AddCityPositions(positions);
@@ -194,21 +191,19 @@ bool ValuesFit(Save save, std::span<const ByteWrite> writes) {
 
 // --- The game directories -----------------------------------------------------
 
-// One file system in memory for each form of the current directory, kept for
-// the whole process, and what each held at its last run. A run whose files
-// stand as the last run in that directory left them (the same names, in the
-// same order) takes them as they are, and only renews the files that hold
-// other bytes, were written, changed by the other program or patched
-// otherwise: libFuzzer runs a few mutations of one input in a row, which
-// mostly change its keys, and most inputs name their files alike. Any other run takes the directory
-// down and builds it anew, a large file from a parked one (under the hidden /.parking) refilled and
-// moved into place, so that its storage serves run after run: with the address sanitizer a fresh
-// allocation of a whole save costs as much as a short run. A run that builds takes more memory than
-// it frees, which makes libFuzzer run it a second time to look for a leak; one directory for each
-// form keeps that rare. (Keeping more, one for each recent set of files, built so often at first
-// that the leak checks cost more than the reuse saved.)
-constexpr std::size_t kLargeFile = 64 * 1024;
-
+// One file system in memory for each form of the current directory and of
+// the save directory, kept for the whole process with its directories made,
+// and what each held at its last run. A run whose files stand as the last run
+// in that file system left them (the same names, in the same order) takes
+// them as they are, and only renews the files that hold other bytes, were
+// written, changed by the other program or patched otherwise: libFuzzer runs
+// a few mutations of one input in a row, which mostly change its keys, and
+// most inputs name their files alike. Any other run moves the last run's
+// files out to the hidden /.parking, the k-th file to /.parking/k, and the
+// ones it wants in from there, refilled. So the storage of every file serves
+// run after run (with the address sanitizer a fresh allocation of a whole
+// save costs as much as a short run), and a run frees about as much as it
+// takes, which spares it a second execution by libFuzzer's leak check.
 class GameDirectories {
  public:
   // The path of each of the setup's files; empty for one whose name repeats
@@ -218,26 +213,25 @@ class GameDirectories {
     if (originals_.size() < setup.files.size()) originals_.resize(setup.files.size());
     Directory& directory = Chosen(setup);
     current_ = &directory;
-    if (StandsAsBefore(directory, setup)) {
-      for (Placed& placed : directory.placed) Renew(directory, placed, setup.files[placed.slot]);
-    } else {
-      TakeDown(directory);
-      Build(directory, setup);
+    if (!StandsAsBefore(directory, setup)) Replace(directory, setup);
+    for (std::size_t k = 0; k < directory.inUse; ++k) {
+      Renew(directory.files, directory.placed[k], setup.files[directory.placed[k].slot]);
     }
     paths.assign(setup.files.size(), std::string());
-    for (const Placed& placed : directory.placed) paths[placed.slot] = placed.path;
+    for (std::size_t k = 0; k < directory.inUse; ++k) {
+      paths[directory.placed[k].slot] = directory.placed[k].path;
+    }
     return directory.files;
   }
 
   // After the run: a file that was written or that the other program touched
-  // is renewed before the next run takes it; one that was removed is gone,
-  // and the directory is built anew.
+  // is renewed before the next run takes it; one that was removed is made
+  // anew, in its place among the others.
   void Touched(std::size_t slot, bool removed) {
-    for (Placed& placed : current_->placed) {
-      if (placed.slot != slot) continue;
-      placed.clean = false;
-      current_->built = current_->built && !removed;
+    for (std::size_t k = 0; k < current_->inUse; ++k) {
+      if (current_->placed[k].slot == slot) current_->placed[k].clean = false;
     }
+    if (removed) current_->broken = true;
   }
 
   // A file's bytes as read back to be compared, kept from run to run.
@@ -258,26 +252,32 @@ class GameDirectories {
   }
 
  private:
+  // A file or directory of a run, kept with its storage when it goes.
   struct Placed {
-    std::size_t slot;  // among the setup's files
+    std::size_t slot = 0;  // among the setup's files
     std::string name;
     std::string path;
     bool directory = false;
     std::span<const std::uint8_t> bytes;
     std::vector<ByteWrite> patches;
-    bool clean = true;  // holds its bytes with its patches and nothing else
+    bool clean = false;  // holds its bytes with its patches and nothing else
   };
   struct Directory {
-    explicit Directory(const std::string& root) : files(root), root(files.CurrentDirectory()) {}
+    Directory(const std::string& root, SaveDirectoryForm form) : files(root) {
+      const std::string current = files.CurrentDirectory();
+      const std::string parent = current.ends_with('/') ? current : current + "/";
+      const std::vector<std::string> names = SaveDirectoryNames(form);
+      for (const std::string& name : names) files.AddDirectory(parent + name);
+      saves = parent + names.back() + "/";
+    }
     MemoryFileSystem files;
-    std::string root;
-    bool built = false;
-    SaveDirectoryForm form = SaveDirectoryForm::kSaveGame;
-    std::vector<std::string> made;  // the directories of the save directory's form
-    std::vector<Placed> placed;     // the files and directories in it, in order
+    std::string saves;           // where the files go, with a "/" at its end
+    std::vector<Placed> placed;  // the last run's first, in order; more kept behind them
+    std::size_t inUse = 0;       // how many of them stand in the save directory
+    bool broken = false;         // one of them was removed
   };
 
-  static std::string Parked(std::size_t i) { return "/.parking/" + std::to_string(i); }
+  static std::string Parked(std::size_t k) { return "/.parking/" + std::to_string(k); }
 
   static std::string RootOf(CurrentDirectoryForm where) {
     switch (where) {
@@ -291,11 +291,29 @@ class GameDirectories {
     return "/home/player/game";
   }
 
+  // The directories made under the current directory; the files go into the last.
+  static std::vector<std::string> SaveDirectoryNames(SaveDirectoryForm form) {
+    switch (form) {
+      case SaveDirectoryForm::kOtherCase:
+        return {"SaveGame"};
+      case SaveDirectoryForm::kTwoOtherCases:
+        return {"SaveGame", "savegame"};
+      case SaveDirectoryForm::kBesideOtherCase:
+        return {"savegame", "SAVEGAME"};
+      case SaveDirectoryForm::kNone:
+        return {"GAMEDATA"};  // not where the program looks
+      case SaveDirectoryForm::kSaveGame:
+        break;
+    }
+    return {"SAVEGAME"};
+  }
+
   Directory& Chosen(const GameSetup& setup) {
-    std::unique_ptr<Directory>& directory =
-        directories_.at(static_cast<std::size_t>(setup.currentDirectory));
+    const auto at = static_cast<std::size_t>(setup.currentDirectory) * kSaveDirectoryForms +
+                    static_cast<std::size_t>(setup.saveDirectory);
+    std::unique_ptr<Directory>& directory = directories_.at(at);
     if (!directory) {
-      directory = std::make_unique<Directory>(RootOf(setup.currentDirectory));
+      directory = std::make_unique<Directory>(RootOf(setup.currentDirectory), setup.saveDirectory);
     }
     return *directory;
   }
@@ -309,110 +327,70 @@ class GameDirectories {
   }
 
   static bool StandsAsBefore(const Directory& directory, const GameSetup& setup) {
-    if (!directory.built || directory.form != setup.saveDirectory) return false;
+    if (directory.broken) return false;
     std::size_t k = 0;
     for (std::size_t i = 0; i < setup.files.size(); ++i) {
       if (Repeats(setup, i)) continue;
-      if (k == directory.placed.size()) return false;
+      if (k == directory.inUse) return false;
       const Placed& placed = directory.placed[k++];
       const GameFile& file = setup.files[i];
       if (placed.slot != i || placed.name != file.name || placed.directory != file.directory) {
         return false;
       }
     }
-    return k == directory.placed.size();
+    return k == directory.inUse;
   }
 
-  static void Renew(Directory& directory, Placed& placed, const GameFile& file) {
+  // The last run's files out to the parking, the setup's in, to be renewed.
+  static void Replace(Directory& directory, const GameSetup& setup) {
+    MemoryFileSystem& files = directory.files;
+    for (std::size_t k = 0; k < directory.inUse; ++k) {
+      const Placed& placed = directory.placed[k];
+      if (placed.directory) {
+        files.Remove(placed.path);
+      } else if (files.IsFile(placed.path)) {
+        files.Rename(placed.path, Parked(k));
+      }
+    }
+    directory.inUse = 0;
+    directory.broken = false;
+    for (std::size_t i = 0; i < setup.files.size(); ++i) {
+      if (Repeats(setup, i)) continue;
+      const GameFile& file = setup.files[i];
+      const std::size_t k = directory.inUse++;
+      if (directory.placed.size() < directory.inUse) directory.placed.emplace_back();
+      Placed& placed = directory.placed[k];
+      placed.slot = i;
+      placed.name = file.name;
+      placed.path = directory.saves + file.name;
+      placed.directory = file.directory;
+      placed.clean = false;
+      if (file.directory) {
+        files.AddDirectory(placed.path);
+      } else {
+        if (!files.IsFile(Parked(k))) files.WriteFile(Parked(k), {});
+        files.Rename(Parked(k), placed.path);
+      }
+    }
+  }
+
+  static void Renew(MemoryFileSystem& files, Placed& placed, const GameFile& file) {
     const bool sameBytes =
         placed.bytes.data() == file.bytes.data() && placed.bytes.size() == file.bytes.size();
     if (placed.directory || (placed.clean && sameBytes && placed.patches == file.patches)) return;
-    directory.files.Renew(placed.path, file.bytes);
-    Patch(directory, placed.path, file);
+    files.Renew(placed.path, file.bytes);
+    for (const ByteWrite& patch : file.patches) {
+      if (patch.position >= 1 && static_cast<std::size_t>(patch.position) <= file.bytes.size()) {
+        files.Overwrite(placed.path, static_cast<std::size_t>(patch.position) - 1,
+                        static_cast<std::uint8_t>(patch.value));
+      }
+    }
     placed.bytes = file.bytes;
     placed.patches = file.patches;
     placed.clean = true;
   }
 
-  static void Patch(Directory& directory, const std::string& path, const GameFile& file) {
-    for (const ByteWrite& patch : file.patches) {
-      if (patch.position >= 1 && static_cast<std::size_t>(patch.position) <= file.bytes.size()) {
-        directory.files.Overwrite(path, static_cast<std::size_t>(patch.position) - 1,
-                                  static_cast<std::uint8_t>(patch.value));
-      }
-    }
-  }
-
-  // Parks the large files and removes the rest with the save directories.
-  static void TakeDown(Directory& directory) {
-    for (const Placed& placed : directory.placed) {
-      if (placed.bytes.size() >= kLargeFile && directory.files.IsFile(placed.path)) {
-        directory.files.Rename(placed.path, Parked(placed.slot));
-      }
-    }
-    directory.placed.clear();
-    for (const std::string& made : directory.made) directory.files.Remove(made);
-    directory.made.clear();
-    directory.built = false;
-  }
-
-  static void Build(Directory& directory, const GameSetup& setup) {
-    const std::string saves = MakeSaveDirectories(directory, setup.saveDirectory);
-    MemoryFileSystem& files = directory.files;
-    for (std::size_t i = 0; i < setup.files.size(); ++i) {
-      if (Repeats(setup, i)) continue;
-      const GameFile& file = setup.files[i];
-      const std::string path = saves + file.name;
-      if (file.directory) {
-        files.AddDirectory(path);
-      } else if (file.bytes.size() < kLargeFile) {
-        files.WriteFile(path, std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end()));
-      } else {
-        files.Renew(Parked(i), file.bytes);
-        files.Rename(Parked(i), path);
-      }
-      if (!file.directory) Patch(directory, path, file);
-      directory.placed.push_back({.slot = i,
-                                  .name = file.name,
-                                  .path = path,
-                                  .directory = file.directory,
-                                  .bytes = file.bytes,
-                                  .patches = file.patches});
-    }
-    directory.form = setup.saveDirectory;
-    directory.built = true;
-  }
-
-  // The directory the files go into, with a "/" at its end.
-  static std::string MakeSaveDirectories(Directory& directory, SaveDirectoryForm form) {
-    const std::string parent =
-        directory.root.ends_with('/') ? directory.root : directory.root + "/";
-    std::vector<std::string> names;
-    switch (form) {
-      case SaveDirectoryForm::kSaveGame:
-        names = {"SAVEGAME"};
-        break;
-      case SaveDirectoryForm::kOtherCase:
-        names = {"SaveGame"};
-        break;
-      case SaveDirectoryForm::kTwoOtherCases:
-        names = {"SaveGame", "savegame"};
-        break;
-      case SaveDirectoryForm::kBesideOtherCase:
-        names = {"savegame", "SAVEGAME"};
-        break;
-      case SaveDirectoryForm::kNone:
-        names = {"GAMEDATA"};  // not where the program looks
-        break;
-    }
-    for (const std::string& name : names) {
-      directory.files.AddDirectory(parent + name);
-      directory.made.push_back(parent + name);
-    }
-    return parent + names.back() + "/";
-  }
-
-  std::array<std::unique_ptr<Directory>, kCurrentDirectoryForms> directories_;
+  std::array<std::unique_ptr<Directory>, kCurrentDirectoryForms * kSaveDirectoryForms> directories_;
   Directory* current_ = nullptr;
   std::vector<std::vector<std::uint8_t>> originals_;
   std::vector<std::uint8_t> readBack_;
@@ -525,26 +503,8 @@ class CheckingConsole : public VirtualConsole {
 
   void CheckSave(std::span<const ByteWrite> writes, const std::vector<std::uint8_t>& before,
                  bool synced) {
-    std::string why;
-    static std::vector<std::int64_t> positions;
-    SavePositions(answered_, writes, before, why, positions);
-    if (!why.empty()) {
-      Fault(why);
-      return;
-    }
-    const std::size_t planned = positions.size();
-    if (writes.size() > planned) {
-      Fault(std::to_string(writes.size()) + " bytes written where the save has " +
-            std::to_string(planned));
-      return;
-    }
-    const auto [wrote, meant] =
-        std::mismatch(writes.begin(), writes.end(), positions.begin(),
-                      [](const ByteWrite& write, std::int64_t p) { return write.position == p; });
-    if (wrote != writes.end()) {
-      Fault("a save wrote at " + std::to_string(wrote->position) + " where it should at " +
-            std::to_string(*meant));
-    }
+    const std::size_t planned = CheckPositions(writes, before);
+    if (planned == 0) return;
     if (!ValuesFit(answered_, writes)) Fault("a save wrote a value it never writes");
     const std::string told = Row(kPromptRow);
     if (writes.size() < planned) {
@@ -554,6 +514,37 @@ class CheckingConsole : public VirtualConsole {
     } else if (!synced && !told.starts_with("Cannot sync ")) {
       Fault("a save ended without syncing its last byte, and did not say so");
     }
+  }
+
+  // Whether the writes stand where the save writes, in its order: how many
+  // bytes the save writes in all, or 0 when they are not its writes. The map's
+  // cells are worked out one by one rather than listed.
+  std::size_t CheckPositions(std::span<const ByteWrite> writes,
+                             const std::vector<std::uint8_t>& before) {
+    static std::vector<std::int64_t> positions;
+    std::string why;
+    if (answered_ != Save::kMap) SavePositions(answered_, writes, before, why, positions);
+    if (!why.empty()) {
+      Fault(why);
+      return 0;
+    }
+    const std::size_t planned = answered_ == Save::kMap ? kMapCells : positions.size();
+    if (writes.size() > planned) {
+      Fault(std::to_string(writes.size()) + " bytes written where the save has " +
+            std::to_string(planned));
+      return 0;
+    }
+    const std::int64_t mapStart = std::int64_t{Layout().LsSprPos} - 4 * kMapCells;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      const std::int64_t meant =
+          answered_ == Save::kMap ? mapStart + 4 * static_cast<std::int64_t>(i) : positions[i];
+      if (writes[i].position != meant) {
+        Fault("a save wrote at " + std::to_string(writes[i].position) + " where it should at " +
+              std::to_string(meant));
+        break;
+      }
+    }
+    return planned;
   }
 
   void Apply(const ByteWrite& write, std::vector<std::uint8_t>& bytes) {
@@ -750,10 +741,16 @@ WholeProgramRun RunWholeProgram(const GameSetup& setup, const std::vector<KeyTex
     followed[i].file = &setup.files[i];
     followed[i].index = i;
   }
+  // The failing file system stands between only where a fault is armed: it
+  // costs a call more on every byte of a save.
   FailingFileSystem failing(memory);
   for (const FileFault& fault : setup.faults)
     failing.FailNext(fault.operation, fault.error, fault.nth);
-  UseFileSystem(failing);
+  if (setup.faults.empty()) {
+    UseFileSystem(memory);
+  } else {
+    UseFileSystem(failing);
+  }
   CheckingConsole console(script, setup, memory, followed, directories.ReadBack(), options, run);
   UseConsole(console);
   try {
