@@ -99,10 +99,16 @@ fuzz: fuzz-build
 		-max_len=512 -len_control=0 -artifact_prefix=$(FUZZ_BUILD)/whole_program- -print_final_stats=1 \
 		$(FUZZ_BUILD)/corpus/whole_program fuzz/corpus/whole_program
 
-# The program's edges that each target's kept corpus reaches, file by file,
-# with the functions it never reaches.
+# How much of the program each target's kept corpus reaches, file by file,
+# with the lines it never reaches: the fuzz build with clang's source-based
+# coverage besides, in $(FUZZ_BUILD)-coverage (needs llvm-cov and llvm-profdata).
 fuzz-coverage: fuzz-build
-	fuzz/coverage_report.sh $(FUZZ_BUILD)
+	cmake -S . -B $(FUZZ_BUILD)-coverage -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAVEDIT_FUZZ=ON -DSAVEDIT_TESTS=OFF -DSAVEDIT_WERROR=ON \
+		"-DCMAKE_CXX_FLAGS=-fprofile-instr-generate -fcoverage-mapping" \
+		-DCMAKE_EXE_LINKER_FLAGS=-fprofile-instr-generate
+	cmake --build $(FUZZ_BUILD)-coverage -j $(JOBS) --target key_reader_fuzz whole_program_fuzz
+	fuzz/coverage_report.sh $(FUZZ_BUILD)-coverage $(FUZZ_BUILD)
 
 # The README's pictures: the real program in tmux on the demo saves, each
 # screen written as docs/screenshots/<screen>.svg.
