@@ -90,6 +90,21 @@ bool PutByte(FilePos p, std::uint8_t byte, FileError& error) {
   return true;
 }
 
+// How many of the writes went in, in order, up to the first that failed.
+std::size_t PutInOrder(const std::vector<ByteWrite>& writes, FileError& failure) {
+  std::size_t written = 0;
+  for (const ByteWrite& write : writes) {
+    if (!PutByte(write.position, static_cast<std::uint8_t>(write.value), failure)) break;
+    ++written;
+  }
+  return written;
+}
+
+bool AllInsideFile(const std::vector<ByteWrite>& writes) {
+  return std::all_of(writes.begin(), writes.end(),
+                     [](const ByteWrite& write) { return InsideFile(write.position); });
+}
+
 // A save goes only into the file that was opened, as it was opened: not into
 // one another program has since cut, lengthened or deleted (its bytes would
 // be lost with it).
@@ -141,12 +156,8 @@ bool FileStillAsRead(SaveFileError& error) {
 // is only recorded, and acted on at the next key poll: it cannot cut the
 // save in half.
 bool WriteAndSync(const std::vector<ByteWrite>& writes, SaveFileError& error) {
-  std::size_t written = 0;
   FileError failure;
-  for (const ByteWrite& write : writes) {
-    if (!PutByte(write.position, static_cast<std::uint8_t>(write.value), failure)) break;
-    ++written;
-  }
+  const std::size_t written = PutInOrder(writes, failure);
   CountWritten(written);
   if (written < writes.size()) {
     error = Failure(SaveFileError::Step::kWrite, failure.reason);
@@ -243,11 +254,9 @@ bool WriteConfirmed(const std::vector<ByteWrite>& writes, SaveFileError& error) 
     error = Failure(SaveFileError::Step::kRefused, "no save file is open");
     return false;
   }
-  for (const ByteWrite& write : writes) {
-    if (!InsideFile(write.position)) {
-      error = Failure(SaveFileError::Step::kRefused, "a change lies outside the file");
-      return false;
-    }
+  if (!AllInsideFile(writes)) {
+    error = Failure(SaveFileError::Step::kRefused, "a change lies outside the file");
+    return false;
   }
   return FileStillAsOpened(error) && FileStillAsRead(error) && WriteAndSync(writes, error);
 }

@@ -134,7 +134,7 @@ BlockHits HitsAt(const std::uint8_t* at, std::uint8_t lead, std::uint8_t second)
          ((here == kCityMarker) & (far == kCityEndMarker));
 }
 
-constexpr std::ptrdiff_t kBlocksPerGroup = 4;
+constexpr std::ptrdiff_t kBlocksPerGroup = 16;
 
 // Whole blocks from `from` while they, and the bytes 764 positions on, stay
 // inside [from, end) and the file.
@@ -146,8 +146,8 @@ std::ptrdiff_t WholeBlocks(FileBytes bytes, const std::uint8_t* from, const std:
 
 // The next position in [from, end) at which the LS_USE search can do more than
 // pass on. Every position passed over here the byte-by-byte search would
-// leave without effect. The blocks go four at a time, so that a stretch
-// without a candidate, nearly all of the file, costs one test for 64
+// leave without effect. The blocks go sixteen at a time, so that a stretch
+// without a candidate, nearly all of the file, costs one test for 256
 // positions; the group that holds one is looked through block by block. Near
 // the end of the file, where the blocks would reach past it, every first
 // character, 68 and 252 is handed out.
@@ -157,9 +157,10 @@ const std::uint8_t* NextCandidate(FileBytes bytes, const std::uint8_t* from,
   const auto second = static_cast<std::uint8_t>(tag[1]);
   for (std::ptrdiff_t groups = WholeBlocks(bytes, from, end) / kBlocksPerGroup; groups > 0;
        --groups, from += kBlocksPerGroup * kBlockSize) {
-    const BlockHits hits = HitsAt(from, lead, second) | HitsAt(from + kBlockSize, lead, second) |
-                           HitsAt(from + 2 * kBlockSize, lead, second) |
-                           HitsAt(from + 3 * kBlockSize, lead, second);
+    BlockHits hits = HitsAt(from, lead, second);
+    for (std::ptrdiff_t block = 1; block < kBlocksPerGroup; ++block) {
+      hits |= HitsAt(from + block * kBlockSize, lead, second);
+    }
     if (FirstHit(hits) < kBlockSize) break;
   }
   for (std::ptrdiff_t blocks = WholeBlocks(bytes, from, end); blocks > 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace savedit::test {
@@ -41,7 +42,8 @@ class MemoryFile final : public OpenFile {
     const auto size = static_cast<std::int64_t>(file_->bytes.size());
     if (offset >= size) return 0;
     const auto count = std::min(static_cast<std::int64_t>(into.size()), size - offset);
-    std::copy_n(file_->bytes.begin() + offset, count, into.begin());
+    // memcpy, not std::copy: see CopyInto.
+    std::memcpy(into.data(), file_->bytes.data() + offset, static_cast<std::size_t>(count));
     return count;
   }
 
@@ -50,7 +52,9 @@ class MemoryFile final : public OpenFile {
     const auto at = static_cast<std::size_t>(offset);
     if (at >= file_->bytes.size()) file_->bytes.resize(at + 1, 0);
     file_->bytes[at] = byte;
-    file_->writes.push_back({static_cast<FilePos>(offset + 1), byte});
+    ByteWrite& logged = file_->writes.emplace_back();  // in place: no temporary to copy
+    logged.position = static_cast<FilePos>(offset + 1);
+    logged.value = byte;
     ++*writesMade_;
     return true;
   }
@@ -66,6 +70,11 @@ class MemoryFile final : public OpenFile {
 };
 
 }  // namespace
+
+void CopyInto(std::vector<std::uint8_t>& to, std::span<const std::uint8_t> from) {
+  to.resize(from.size());
+  if (!from.empty()) std::memcpy(to.data(), from.data(), from.size());
+}
 
 MemoryFileSystem::MemoryFileSystem(const std::string& currentDirectory) {
   directories_["/"];
@@ -108,7 +117,7 @@ void MemoryFileSystem::Renew(const std::string& path, std::span<const std::uint8
     WriteFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     return;
   }
-  file->second->bytes.assign(bytes.begin(), bytes.end());
+  CopyInto(file->second->bytes, bytes);
   file->second->writes.clear();
   file->second->synced = 0;
 }

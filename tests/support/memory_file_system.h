@@ -33,6 +33,11 @@ inline void PrintTo(const ByteWrite& write, std::ostream* os) {
 
 namespace savedit::test {
 
+// `to` made a copy of `from`, keeping its storage. With memcpy: under the
+// address sanitizer, the memmove that std::copy and assign come to goes byte
+// by byte, and the harness copies whole saves run after run.
+void CopyInto(std::vector<std::uint8_t>& to, std::span<const std::uint8_t> from);
+
 class MemoryFileSystem : public FileSystem {
  public:
   // The current directory is made with its parents.

@@ -16,11 +16,21 @@ VirtualConsole::VirtualConsole(std::vector<KeyText> script) : script_(std::move(
   for (auto& row : foregrounds_) row.fill(7);
 }
 
+// Each grid is one block of bytes: one fill clears it.
 void VirtualConsole::ClearScreen() {
-  for (auto& row : glyphs_) row.fill(' ');
-  for (auto& row : foregrounds_) row.fill(static_cast<unsigned char>(foreground_));
-  for (auto& row : backgrounds_) row.fill(static_cast<unsigned char>(background_));
+  std::memset(glyphs_.data(), ' ', sizeof glyphs_);
+  std::memset(foregrounds_.data(), foreground_, sizeof foregrounds_);
+  std::memset(backgrounds_.data(), background_, sizeof backgrounds_);
   ++clears_;
+}
+
+bool VirtualConsole::IsBlank() const {
+  static const Grid<unsigned char> blank = [] {
+    Grid<unsigned char> grid;
+    std::memset(grid.data(), ' ', sizeof grid);
+    return grid;
+  }();
+  return std::memcmp(glyphs_.data(), blank.data(), sizeof glyphs_) == 0;
 }
 
 void VirtualConsole::SetTextColours(int foreground, int background) {

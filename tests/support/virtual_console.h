@@ -53,6 +53,7 @@ class VirtualConsole : public Console {
   // TextAt without the blanks at its end.
   std::string TrimmedAt(int row, int column, int length) const;
   Cell At(int row, int column) const;
+  bool IsBlank() const;  // every glyph a blank, whatever the colours
   bool IsHighlighted(int row, int column) const { return At(row, column).foreground == 11; }
   std::string Dump() const;  // all 25 rows, for failure messages
   int ClearCount() const { return clears_; }
@@ -60,9 +61,10 @@ class VirtualConsole : public Console {
  private:
   // A grid of bytes for each part of a cell, so that drawing a text is one
   // copy and two fills of a row: the screens draw thousands of cells, and the
-  // fuzz target draws them all.
+  // fuzz target draws them all. Its rows follow each other without a gap.
   template <typename T>
   using Grid = std::array<std::array<T, kScreenColumns>, kScreenRows>;
+  static_assert(sizeof(Grid<unsigned char>) == kScreenRows * kScreenColumns);
   Grid<unsigned char> glyphs_{};
   Grid<unsigned char> foregrounds_{};
   Grid<unsigned char> backgrounds_{};

@@ -241,7 +241,7 @@ class GameDirectories {
   // from run to run.
   std::vector<std::uint8_t>& Original(const GameFile& file, std::size_t i) {
     std::vector<std::uint8_t>& bytes = originals_.at(i);
-    bytes.assign(file.bytes.begin(), file.bytes.end());
+    CopyInto(bytes, file.bytes);
     for (const ByteWrite& patch : file.patches) {
       if (patch.position >= 1 && static_cast<std::size_t>(patch.position) <= bytes.size()) {
         bytes[static_cast<std::size_t>(patch.position) - 1] =
@@ -628,15 +628,6 @@ class CheckingConsole : public VirtualConsole {
   Save answered_ = Save::kNone;
 };
 
-bool ScreenIsBlank(const VirtualConsole& console) {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      if (console.At(row, column).glyph != ' ') return false;
-    }
-  }
-  return true;
-}
-
 // --- The base saves ---------------------------------------------------------------
 
 constexpr FilePos kCharacter = 100001;
@@ -763,7 +754,7 @@ WholeProgramRun RunWholeProgram(const GameSetup& setup, const std::vector<KeyTex
   }
   console.Finish();
   if (run.endedByItself) {
-    if (!ScreenIsBlank(console)) run.faults.push_back("the program ended on an uncleared screen");
+    if (!console.IsBlank()) run.faults.push_back("the program ended on an uncleared screen");
     if (SaveFileIsOpen()) run.faults.push_back("the program ended with the file open");
   }
   if (options.keepFirstFile && !followed.empty() && followed[0].file) {
@@ -790,14 +781,12 @@ WholeProgramRun RunWholeProgram(const std::vector<std::uint8_t>& save,
 }
 
 std::string ScreenName(const VirtualConsole& console) {
-  // Rows 21 to 25 as one text, a row a line, read cell by cell into one string.
+  // Rows 21 to 25 as one text, a row a line.
   constexpr std::size_t kLine = kScreenColumns + 1;
   std::string prompt;
   prompt.reserve(kLine * (kScreenRows - kFirstPromptRow + 1));
   for (int row = kFirstPromptRow; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      prompt += static_cast<char>(console.At(row, column).glyph);
-    }
+    prompt += console.Row(row);
     prompt += '\n';
   }
   for (const PromptName& known : kPromptNames) {
