@@ -108,15 +108,19 @@ int ByteOf(const std::vector<std::uint8_t>& bytes, std::int64_t p) {
   return p >= 1 && p <= static_cast<std::int64_t>(bytes.size()) ? bytes[p - 1] : 0;
 }
 
-// Where the name scan may put its start: where a run of name characters
-// begins, a byte it stopped at, or either end of its range.
+// Where the name scan may put its start: the first character of a run of
+// name characters, the byte that ended a run of two or more (when no name
+// came after it), or either end of its range. A block written a byte before
+// or after its name hangs from none of them.
 bool MayBeNameAnchor(const std::vector<std::uint8_t>& bytes, std::int64_t anchor) {
   const SaveLayout& layout = Layout();
   const std::int64_t first = std::int64_t{layout.LsPlrPos} + 7;
   const std::int64_t last = std::int64_t{layout.LsRegPos} + 1;
   if (anchor < first || anchor > last) return false;
-  return anchor == first || anchor == last || !IsNameCharacter(ByteOf(bytes, anchor - 1)) ||
-         !IsNameCharacter(ByteOf(bytes, anchor));
+  if (anchor == first || anchor == last) return true;
+  const bool nameBefore = IsNameCharacter(ByteOf(bytes, anchor - 1));
+  if (IsNameCharacter(ByteOf(bytes, anchor))) return !nameBefore;
+  return nameBefore && anchor - 2 >= first && IsNameCharacter(ByteOf(bytes, anchor - 2));
 }
 
 void AddCityPositions(std::vector<std::int64_t>& positions) {
