@@ -56,6 +56,7 @@ inline bool IsOrdinary(const KeyText& key, char code) {
 class Console {
  public:
   virtual ~Console() = default;
+  // Every cell a blank in the current colours.
   virtual void ClearScreen() = 0;
   virtual void SetTextColours(int foreground, int background) = 0;
   virtual void SetCursor(int row, int column) = 0;

@@ -93,9 +93,11 @@ void ClearFrameInterior() {
   ClearPromptLines();
 }
 
+// The clear leaves every cell a blank in the normal colours: the interior and
+// the prompt lines need no drawing of their own.
 void DrawScreenFrame() {
-  ClearScreen();
   SetTextColours(NormalColours);
+  ClearScreen();
   static const std::string edge(kScreenColumns - 2, kHorizontal);
   PrintAt(kFrameTop, 1, std::string(1, kTopLeft));
   PrintAt(kFrameTop, 2, edge);
@@ -107,8 +109,6 @@ void DrawScreenFrame() {
   PrintAt(kFrameBottom, 1, std::string(1, kBottomLeft));
   PrintAt(kFrameBottom, kScreenColumns, std::string(1, kBottomRight));
   PrintAt(kFrameBottom, 2, edge);
-  ClearFrameInterior();
-  SetTextColours(NormalColours);
 }
 
 KeyText NextKey() {
