@@ -80,7 +80,8 @@ test-windows:
 # Each fuzz target for a short fixed time from a fixed seed, from its kept
 # corpus in fuzz/corpus (clang only). New inputs go to $(FUZZ_BUILD)/corpus,
 # findings to $(FUZZ_BUILD)/. The whole program's scripts may be long from the
-# start: depth needs keys.
+# start: depth needs keys, and fuzz/whole_program.dict gives it the keys, the
+# characters' names and the walks into each editor as tokens.
 FUZZ_SECONDS ?= 30
 FUZZ_BUILD ?= build-fuzz
 .PHONY: fuzz-build fuzz-coverage
@@ -96,7 +97,8 @@ fuzz: fuzz-build
 		-artifact_prefix=$(FUZZ_BUILD)/key_reader- -print_final_stats=1 \
 		$(FUZZ_BUILD)/corpus/key_reader fuzz/corpus/key_reader
 	$(FUZZ_BUILD)/fuzz/whole_program_fuzz -seed=1 -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-		-max_len=512 -len_control=0 -artifact_prefix=$(FUZZ_BUILD)/whole_program- -print_final_stats=1 \
+		-max_len=512 -len_control=0 -dict=fuzz/whole_program.dict \
+		-artifact_prefix=$(FUZZ_BUILD)/whole_program- -print_final_stats=1 \
 		$(FUZZ_BUILD)/corpus/whole_program fuzz/corpus/whole_program
 
 # How much of the program each target's kept corpus reaches, file by file,

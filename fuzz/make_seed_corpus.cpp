@@ -83,6 +83,106 @@ struct Run {
 constexpr int kOpen = 0, kStatus = 1, kRead = 2, kWrite = 3, kSync = 4;
 constexpr int kEacces = 0, kEio = 1, kEnospc = 2, kEintr = 3, kErofs = 4;
 
+// A save directory's form, the base saves and their anchors as the target
+// numbers them: those of the complete save, then two of the save at the edges.
+constexpr int kTwoOtherCases = 2;
+constexpr int kFaithCodesOutOfRange = 3, kAtTheEdges = 4;
+constexpr int kUse = 2, kCity1 = 5, kCity5 = 6, kBuilding1 = 7, kBuilding17 = 8, kPlayerName = 11;
+constexpr int kEntryBehindRoland = 14;  // an unmarked entry of the second artifact
+constexpr int kZzAtTheEdges = 6, kBeforeLsRegAtTheEdges = 7;
+
+// The bytes of the chooser's first two artifacts (Amulet of Chance, number 88,
+// and Amulet of Control, number 42): 160 and the number.
+constexpr int kFirstArtifactByte = 248, kSecondArtifactByte = 202;
+
+// A patch: the byte at distance from an anchor of the base becomes value.
+Bytes Patch(int anchor, int distance, int value) {
+  return {Byte(anchor), Byte(distance), Byte(distance >> 8), Byte(value)};
+}
+
+// The bytes of a text from distance on.
+void PatchText(std::vector<Bytes>& patches, int anchor, int distance, const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    patches.push_back(Patch(anchor, distance + static_cast<int>(i), text[i]));
+  }
+}
+
+// A building record as the scan recognises it: 68, then 0, with a 2 seven before.
+void PatchBuildingRecord(std::vector<Bytes>& patches, int anchor, int distance) {
+  patches.push_back(Patch(anchor, distance, 68));
+  patches.push_back(Patch(anchor, distance + 1, 0));
+  patches.push_back(Patch(anchor, distance - 7, 2));
+}
+
+// Inputs that a mutation rarely makes: a character typed whole, entries and
+// records laid out just so, a file cut right behind its tags.
+void CornerSeeds(const std::filesystem::path& dir) {
+  const auto write = [&dir](const std::string& name, const Run& run) {
+    Write(dir / name, run.Encoded());
+  };
+  const auto typed = [](const std::string& name) { return Join({Text(name), kEnter}); };
+
+  // With no save listed (two directories named SAVEGAME in other cases, so
+  // neither is taken) the menu has no file to edit, and ESC lists again.
+  write("nothing to open", {.where = kTwoOtherCases,
+                            .keys = Join({kAnyKey, kEnter, kAnyKey, kEsc, kAnyKey, Text("Q")})});
+  // Balkoth keeps his own class code; a class code no table holds is no character.
+  write("Balkoth saved", {.keys = Join({Entry(4), typed("Balkoth"), kEnter, Text("Y")})});
+  write("not a character",
+        {.save = kFaithCodesOutOfRange, .keys = Join({Entry(4), typed("Strange"), kAnyKey})});
+
+  // The second artifact's entry behind Roland spoilt by its eighth byte, then
+  // candidates with no eighth byte, with a stray byte, and two good ones.
+  std::vector<Bytes> entries{Patch(kEntryBehindRoland, 8, 255)};
+  for (const int at : {200, 400, 600, 800})
+    entries.push_back(Patch(kEntryBehindRoland, at, kSecondArtifactByte));
+  for (const int at : {408, 608, 808}) entries.push_back(Patch(kEntryBehindRoland, at, 1));
+  entries.push_back(Patch(kEntryBehindRoland, 403, 7));
+  write("artifact entries",
+        {.patches = entries, .keys = Join({Entry(5), typed("Roland"), Down(), kEnter, kAnyKey})});
+  // The first artifact's byte a byte before LS_REG, its entry cut by the file's end.
+  write("artifact at the end",
+        {.save = kAtTheEdges,
+         .patches = {Patch(kBeforeLsRegAtTheEdges, 9, kFirstArtifactByte)},
+         .keys = Join({Entry(5), typed(std::string(20, 'Q')), kEnter, kAnyKey})});
+
+  // The player's signature spoilt before Arkan, and after Zz, whose next name
+  // stands so near the end that its signature would lie past it.
+  const Bytes declined = Join({Entry(3), Text("NN"), kAnyKey});
+  write("signature spoilt before", {.patches = {Patch(kPlayerName, -280, 1)}, .keys = declined});
+  write("signature spoilt after",
+        {.save = kAtTheEdges, .patches = {Patch(kZzAtTheEdges, 39, 0)}, .keys = declined});
+
+  // A ninth city record, a building record too near the one before, a 33rd,
+  // and a city name without its zero.
+  std::vector<Bytes> crowded{Patch(kCity5, 3200, 252), Patch(kCity5, 3964, 4)};
+  PatchBuildingRecord(crowded, kBuilding1, 50);
+  PatchBuildingRecord(crowded, kBuilding17, 1792);
+  PatchText(crowded, kCity1, 9, std::string(15, 'x'));
+  write("crowded records", {.patches = crowded, .keys = Join({Entry(2), kEsc})});
+
+  // The file cut right behind LS_PLR and LS_REG, which follow LS_USE at once,
+  // before the chooser's first key; the last building record moved so near
+  // the end that its level, its training word, or its training word's high
+  // byte lies past it.
+  const std::string tags = "LS_USELS_PLRLS_REG";
+  for (const int before : {2, 30, 64}) {
+    std::vector<Bytes> patches;
+    PatchText(patches, kUse, 6, tags.substr(6));
+    patches.push_back(Patch(kBuilding17, 1680, 0));
+    PatchBuildingRecord(patches, kUse, -before);
+    Bytes keys = Join({Entry(2), kAnyKey});
+    // A name that runs on past the end of the file, then one that ends with it.
+    if (before == 30) {
+      keys = Join({keys, Down(2), kEnter, typed(tags + "QQ"), kAnyKey, kEnter, typed(tags)});
+    }
+    write("last building record " + std::to_string(before) + " before LS_USE",
+          {.patches = patches,
+           .changes = {{0, 1, kUse, Byte(static_cast<int>(tags.size()) - 1), 0, 0}},
+           .keys = keys});
+  }
+}
+
 void WholeProgramSeeds(const std::filesystem::path& dir) {
   const Bytes roland = Text("Roland");
   // Ale 1234 saved: key 9 is the "Y".
@@ -152,6 +252,7 @@ void WholeProgramSeeds(const std::filesystem::path& dir) {
   }
   write("removed before opening",
         {.changes = {{0, 2, 0, 0, 0, 0}}, .keys = Join({kEnter, kAnyKey, kEsc})});
+  CornerSeeds(dir);
 }
 
 void KeyReaderSeeds(const std::filesystem::path& dir) {
