@@ -195,19 +195,17 @@ bool ValuesFit(Save save, std::span<const ByteWrite> writes) {
 
 // --- The game directories -----------------------------------------------------
 
-// One file system in memory for each form of the current directory and of
-// the save directory, kept for the whole process with its directories made,
-// and what each held at its last run. A run whose files stand as the last run
-// in that file system left them (the same names, in the same order) takes
-// them as they are, and only renews the files that hold other bytes, were
-// written, changed by the other program or patched otherwise: libFuzzer runs
-// a few mutations of one input in a row, which mostly change its keys, and
-// most inputs name their files alike. Any other run moves the last run's
-// files out to the hidden /.parking, the k-th file to /.parking/k, and the
-// ones it wants in from there, refilled. So the storage of every file serves
-// run after run (with the address sanitizer a fresh allocation of a whole
-// save costs as much as a short run), and a run frees about as much as it
-// takes, which spares it a second execution by libFuzzer's leak check.
+// The game directories of recent runs, each a file system in memory with
+// its directories made and its files in place, kept for the runs that name
+// their files alike: libFuzzer runs many mutations of one input in a row,
+// which mostly change its keys. A run that finds its directory (the same
+// forms, the same names in the same order) only renews the files that hold
+// other bytes, were written, changed by the other program or patched
+// otherwise, and so allocates nothing: with the address sanitizer a fresh
+// allocation of a whole save costs as much as a short run, and a run that
+// takes more memory than it frees is run a second time by libFuzzer's leak
+// check. Any other run makes its directory anew, in place of the one a run
+// used longest ago, or of one whose file the other program removed.
 class GameDirectories {
  public:
   // The path of each of the setup's files; empty for one whose name repeats
@@ -215,25 +213,22 @@ class GameDirectories {
   MemoryFileSystem& SetUp(const GameSetup& setup, std::vector<std::string>& paths) {
     // Before any file's expected bytes are pointed at.
     if (originals_.size() < setup.files.size()) originals_.resize(setup.files.size());
-    Directory& directory = Chosen(setup);
+    Directory& directory = Find(setup);
     current_ = &directory;
-    if (!StandsAsBefore(directory, setup)) Replace(directory, setup);
-    for (std::size_t k = 0; k < directory.inUse; ++k) {
-      Renew(directory.files, directory.placed[k], setup.files[directory.placed[k].slot]);
+    for (Placed& placed : directory.placed) {
+      Renew(directory.files, placed, setup.files[placed.slot]);
     }
     paths.assign(setup.files.size(), std::string());
-    for (std::size_t k = 0; k < directory.inUse; ++k) {
-      paths[directory.placed[k].slot] = directory.placed[k].path;
-    }
+    for (const Placed& placed : directory.placed) paths[placed.slot] = placed.path;
     return directory.files;
   }
 
   // After the run: a file that was written or that the other program touched
-  // is renewed before the next run takes it; one that was removed is made
-  // anew, in its place among the others.
+  // is renewed before the next run takes it; a directory one of whose files
+  // was removed serves no other run.
   void Touched(std::size_t slot, bool removed) {
-    for (std::size_t k = 0; k < current_->inUse; ++k) {
-      if (current_->placed[k].slot == slot) current_->placed[k].clean = false;
+    for (Placed& placed : current_->placed) {
+      if (placed.slot == slot) placed.clean = false;
     }
     if (removed) current_->broken = true;
   }
@@ -256,7 +251,11 @@ class GameDirectories {
   }
 
  private:
-  // A file or directory of a run, kept with its storage when it goes.
+  // Enough for the few setups that a stretch of fuzzing keeps coming back to,
+  // few enough that their files fit in memory many times over.
+  static constexpr std::size_t kKept = 32;
+
+  // A file or directory of the save directory, with what it was last renewed to.
   struct Placed {
     std::size_t slot = 0;  // among the setup's files
     std::string name;
@@ -266,22 +265,59 @@ class GameDirectories {
     std::vector<ByteWrite> patches;
     bool clean = false;  // holds its bytes with its patches and nothing else
   };
+
   struct Directory {
-    Directory(const std::string& root, SaveDirectoryForm form) : files(root) {
+    explicit Directory(const GameSetup& setup)
+        : files(RootOf(setup.currentDirectory)),
+          saveForm(setup.saveDirectory),
+          currentForm(setup.currentDirectory) {
       const std::string current = files.CurrentDirectory();
       const std::string parent = current.ends_with('/') ? current : current + "/";
-      const std::vector<std::string> names = SaveDirectoryNames(form);
+      const std::vector<std::string> names = SaveDirectoryNames(setup.saveDirectory);
       for (const std::string& name : names) files.AddDirectory(parent + name);
-      saves = parent + names.back() + "/";
+      const std::string saves = parent + names.back() + "/";
+      for (std::size_t i = 0; i < setup.files.size(); ++i) {
+        if (Repeats(setup, i)) continue;
+        const GameFile& file = setup.files[i];
+        Placed& placed = this->placed.emplace_back();
+        placed.slot = i;
+        placed.name = file.name;
+        placed.path = saves + file.name;
+        placed.directory = file.directory;
+        if (file.directory) {
+          files.AddDirectory(placed.path);
+        } else {
+          files.WriteFile(placed.path, {});
+        }
+      }
     }
-    MemoryFileSystem files;
-    std::string saves;           // where the files go, with a "/" at its end
-    std::vector<Placed> placed;  // the last run's first, in order; more kept behind them
-    std::size_t inUse = 0;       // how many of them stand in the save directory
-    bool broken = false;         // one of them was removed
-  };
 
-  static std::string Parked(std::size_t k) { return "/.parking/" + std::to_string(k); }
+    // Whether the setup's files stand here as they must, the same names in
+    // the same order, none of them removed.
+    bool Serves(const GameSetup& setup) const {
+      if (broken || saveForm != setup.saveDirectory || currentForm != setup.currentDirectory) {
+        return false;
+      }
+      std::size_t k = 0;
+      for (std::size_t i = 0; i < setup.files.size(); ++i) {
+        if (Repeats(setup, i)) continue;
+        if (k == placed.size()) return false;
+        const Placed& here = placed[k++];
+        const GameFile& file = setup.files[i];
+        if (here.slot != i || here.name != file.name || here.directory != file.directory) {
+          return false;
+        }
+      }
+      return k == placed.size();
+    }
+
+    MemoryFileSystem files;
+    SaveDirectoryForm saveForm;
+    CurrentDirectoryForm currentForm;
+    std::vector<Placed> placed;  // in the order the directory lists them
+    bool broken = false;         // one of its files was removed
+    std::uint64_t lastUsed = 0;
+  };
 
   static std::string RootOf(CurrentDirectoryForm where) {
     switch (where) {
@@ -312,17 +348,7 @@ class GameDirectories {
     return {"SAVEGAME"};
   }
 
-  Directory& Chosen(const GameSetup& setup) {
-    const auto at = static_cast<std::size_t>(setup.currentDirectory) * kSaveDirectoryForms +
-                    static_cast<std::size_t>(setup.saveDirectory);
-    std::unique_ptr<Directory>& directory = directories_.at(at);
-    if (!directory) {
-      directory = std::make_unique<Directory>(RootOf(setup.currentDirectory), setup.saveDirectory);
-    }
-    return *directory;
-  }
-
-  // The setup's files without those whose names repeat an earlier one's.
+  // Whether file i's name repeats an earlier one's: it is left out.
   static bool Repeats(const GameSetup& setup, std::size_t i) {
     for (std::size_t k = 0; k < i; ++k) {
       if (setup.files[k].name == setup.files[i].name) return true;
@@ -330,52 +356,28 @@ class GameDirectories {
     return false;
   }
 
-  static bool StandsAsBefore(const Directory& directory, const GameSetup& setup) {
-    if (directory.broken) return false;
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < setup.files.size(); ++i) {
-      if (Repeats(setup, i)) continue;
-      if (k == directory.inUse) return false;
-      const Placed& placed = directory.placed[k++];
-      const GameFile& file = setup.files[i];
-      if (placed.slot != i || placed.name != file.name || placed.directory != file.directory) {
-        return false;
+  Directory& Find(const GameSetup& setup) {
+    ++clock_;
+    for (const std::unique_ptr<Directory>& directory : directories_) {
+      if (directory->Serves(setup)) {
+        directory->lastUsed = clock_;
+        return *directory;
       }
     }
-    return k == directory.inUse;
-  }
-
-  // The last run's files out to the parking, the setup's in, to be renewed.
-  static void Replace(Directory& directory, const GameSetup& setup) {
-    MemoryFileSystem& files = directory.files;
-    for (std::size_t k = 0; k < directory.inUse; ++k) {
-      const Placed& placed = directory.placed[k];
-      if (placed.directory) {
-        files.Remove(placed.path);
-      } else if (files.IsFile(placed.path)) {
-        files.Rename(placed.path, Parked(k));
-      }
+    std::unique_ptr<Directory>* replaced = nullptr;
+    if (directories_.size() < kKept) {
+      replaced = &directories_.emplace_back();
+    } else {
+      // A broken directory counts as used before any other.
+      replaced = &*std::min_element(
+          directories_.begin(), directories_.end(), [](const auto& left, const auto& right) {
+            return (left->broken ? 0 : left->lastUsed) < (right->broken ? 0 : right->lastUsed);
+          });
     }
-    directory.inUse = 0;
-    directory.broken = false;
-    for (std::size_t i = 0; i < setup.files.size(); ++i) {
-      if (Repeats(setup, i)) continue;
-      const GameFile& file = setup.files[i];
-      const std::size_t k = directory.inUse++;
-      if (directory.placed.size() < directory.inUse) directory.placed.emplace_back();
-      Placed& placed = directory.placed[k];
-      placed.slot = i;
-      placed.name = file.name;
-      placed.path = directory.saves + file.name;
-      placed.directory = file.directory;
-      placed.clean = false;
-      if (file.directory) {
-        files.AddDirectory(placed.path);
-      } else {
-        if (!files.IsFile(Parked(k))) files.WriteFile(Parked(k), {});
-        files.Rename(Parked(k), placed.path);
-      }
-    }
+    replaced->reset();  // its storage goes before the new directory's comes
+    *replaced = std::make_unique<Directory>(setup);
+    (*replaced)->lastUsed = clock_;
+    return **replaced;
   }
 
   static void Renew(MemoryFileSystem& files, Placed& placed, const GameFile& file) {
@@ -394,8 +396,9 @@ class GameDirectories {
     placed.clean = true;
   }
 
-  std::array<std::unique_ptr<Directory>, kCurrentDirectoryForms * kSaveDirectoryForms> directories_;
+  std::vector<std::unique_ptr<Directory>> directories_;
   Directory* current_ = nullptr;
+  std::uint64_t clock_ = 0;
   std::vector<std::vector<std::uint8_t>> originals_;
   std::vector<std::uint8_t> readBack_;
 };
