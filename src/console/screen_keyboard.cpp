@@ -87,12 +87,6 @@ void ClearPromptLines() {
   for (int row = kPromptRow; row <= kScreenRows; ++row) PrintAt(row, 1, blanks);
 }
 
-void ClearFrameInterior() {
-  static const std::string blanks(kScreenColumns - 2, ' ');
-  for (int row = kFrameTop + 1; row < kFrameBottom; ++row) PrintAt(row, 2, blanks);
-  ClearPromptLines();
-}
-
 // The clear leaves every cell a blank in the normal colours: the interior and
 // the prompt lines need no drawing of their own.
 void DrawScreenFrame() {

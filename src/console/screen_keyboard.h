@@ -54,7 +54,6 @@ std::string PathToShow(std::string_view path, std::size_t room);
 // than its end where the row is too short.
 void PrintPathInFrame(int row, int column, std::string_view prefix, std::string_view path);
 void ClearPromptLines();
-void ClearFrameInterior();
 void DrawScreenFrame();
 
 // Polls until a key arrives; no folding, the AbortFlag untouched.
