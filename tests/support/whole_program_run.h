@@ -27,8 +27,9 @@
 //     "Cannot sync ...");
 //   - a program that ends by itself leaves the screen cleared and the file closed.
 //
-// The directories live in memory for the whole process and are set up again
-// for each run from the same files, so that a run allocates no whole save; the
+// The directories of recent setups live in memory for the whole process, and
+// a run that repeats a setup renews only the files that changed, so that a run
+// allocates no whole save; the
 // module state is forgotten before and after each run (the listing, the open
 // file, the layout, the AbortFlag), so that no run sees another's. Checking
 // costs little per key: a count tells whether anything was written since the
