@@ -167,6 +167,15 @@ bool MemoryFileSystem::IsFile(const std::string& path) const {
   return files_.contains(NormalOf(path, scratch));
 }
 
+std::vector<std::uint8_t> MemoryFileSystem::TakeBytes(const std::string& path) {
+  std::string scratch;
+  const auto file = files_.find(NormalOf(path, scratch));
+  if (file == files_.end()) throw std::logic_error("no file " + path);
+  std::vector<std::uint8_t> bytes = std::move(file->second->bytes);
+  file->second->bytes.clear();
+  return bytes;
+}
+
 std::vector<std::uint8_t> MemoryFileSystem::Bytes(const std::string& path) const {
   std::string scratch;
   const auto file = files_.find(NormalOf(path, scratch));

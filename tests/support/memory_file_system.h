@@ -63,6 +63,9 @@ class MemoryFileSystem : public FileSystem {
   void Remove(const std::string& path);
 
   bool IsFile(const std::string& path) const;
+  // The file's bytes moved out, leaving it empty: storage that a harness
+  // making file after file can give to the next one.
+  std::vector<std::uint8_t> TakeBytes(const std::string& path);
   // Empty when there is no such file.
   std::vector<std::uint8_t> Bytes(const std::string& path) const;
   // The bytes the program wrote into the file, in order, at positions from 1.

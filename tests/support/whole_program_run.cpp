@@ -254,6 +254,9 @@ class GameDirectories {
   // Enough for the few setups that a stretch of fuzzing keeps coming back to,
   // few enough that their files fit in memory many times over.
   static constexpr std::size_t kKept = 32;
+  // A file this large is a save or most of one, and worth keeping storage for.
+  static constexpr std::size_t kLargeFile = 64 * 1024;
+  static constexpr std::size_t kSpare = 8;  // more than a directory's large files
 
   // A file or directory of the save directory, with what it was last renewed to.
   struct Placed {
@@ -267,7 +270,8 @@ class GameDirectories {
   };
 
   struct Directory {
-    explicit Directory(const GameSetup& setup)
+    // The large files take their storage from `spare` while it lasts.
+    Directory(const GameSetup& setup, std::vector<std::vector<std::uint8_t>>& spare)
         : files(RootOf(setup.currentDirectory)),
           saveForm(setup.saveDirectory),
           currentForm(setup.currentDirectory) {
@@ -287,7 +291,8 @@ class GameDirectories {
         if (file.directory) {
           files.AddDirectory(placed.path);
         } else {
-          files.WriteFile(placed.path, {});
+          files.WriteFile(placed.path, file.bytes.size() >= kLargeFile ? TakeSpare(spare)
+                                                                       : std::vector<std::uint8_t>());
         }
       }
     }
@@ -374,10 +379,33 @@ class GameDirectories {
             return (left->broken ? 0 : left->lastUsed) < (right->broken ? 0 : right->lastUsed);
           });
     }
-    replaced->reset();  // its storage goes before the new directory's comes
-    *replaced = std::make_unique<Directory>(setup);
+    if (*replaced) GiveUpStorage(**replaced);
+    replaced->reset();
+    *replaced = std::make_unique<Directory>(setup, spare_);
     (*replaced)->lastUsed = clock_;
     return **replaced;
+  }
+
+  static std::vector<std::uint8_t> TakeSpare(std::vector<std::vector<std::uint8_t>>& spare) {
+    if (spare.empty()) return {};
+    std::vector<std::uint8_t> bytes = std::move(spare.back());
+    spare.pop_back();
+    bytes.clear();
+    return bytes;
+  }
+
+  // The storage of the large files of a directory about to go, for those of
+  // the next one. Under the address sanitizer each new whole save is a fresh
+  // mapping, its pages faulted in one by one, and a run that takes more than
+  // it frees is run again by libFuzzer to look for a leak.
+  void GiveUpStorage(Directory& directory) {
+    for (const Placed& placed : directory.placed) {
+      if (placed.directory || placed.bytes.size() < kLargeFile || spare_.size() == kSpare ||
+          !directory.files.IsFile(placed.path)) {
+        continue;
+      }
+      spare_.push_back(directory.files.TakeBytes(placed.path));
+    }
   }
 
   static void Renew(MemoryFileSystem& files, Placed& placed, const GameFile& file) {
@@ -401,6 +429,7 @@ class GameDirectories {
   std::uint64_t clock_ = 0;
   std::vector<std::vector<std::uint8_t>> originals_;
   std::vector<std::uint8_t> readBack_;
+  std::vector<std::vector<std::uint8_t>> spare_;  // see GiveUpStorage
 };
 
 GameDirectories& Directories() {
