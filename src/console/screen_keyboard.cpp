@@ -58,6 +58,17 @@ void PrintHighlighted(int row, int column, std::string_view text) {
   SetTextColours(NormalColours);
 }
 
+void PrintPadded(int row, int column, std::string_view text, std::size_t width) {
+  constexpr std::string_view kBlanks = "                                ";
+  const std::string_view shown = text.substr(0, width);
+  PrintAt(row, column, shown);
+  for (std::size_t left = width - shown.size(); left > 0;) {
+    const std::size_t blanks = std::min(left, kBlanks.size());
+    Screen().WriteText(kBlanks.substr(0, blanks));
+    left -= blanks;
+  }
+}
+
 void PrintInFrame(int row, int column, std::string_view text) {
   const auto room = static_cast<std::size_t>(std::max(kScreenColumns - column, 0));
   PrintAt(row, column, text.substr(0, room));

@@ -43,6 +43,10 @@ void FlushScreen();
 
 void PrintAt(int row, int column, std::string_view text);
 void PrintHighlighted(int row, int column, std::string_view text);
+// PrintAt of the text cut or padded with blanks to `width` cells, so that it
+// covers whatever a longer text left there; the grids of the editors redraw
+// every cell at every key, and this makes no string for it.
+void PrintPadded(int row, int column, std::string_view text, std::size_t width);
 // PrintAt for a text of any length inside the frame (a save's path, a name):
 // cut so that it ends at column 79 at the latest and leaves the frame whole.
 void PrintInFrame(int row, int column, std::string_view text);

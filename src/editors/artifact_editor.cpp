@@ -39,10 +39,8 @@ int ScreenColumnOf(int k) {
   return (k - 1) % kCellsPerPage < kRowsPerColumn ? kLeftGridColumn : kRightGridColumn;
 }
 
-std::string Cell(int k) {
-  std::string cell = ArtifactName(k);
-  cell.resize(kArtifactNameWidth, ' ');
-  return cell;
+void PrintCell(int row, int column, int k) {
+  PrintPadded(row, column, ArtifactName(k), kArtifactNameWidth);
 }
 
 // Every cell of k's page in normal colours, then k's name highlighted: the new
@@ -50,8 +48,8 @@ std::string Cell(int k) {
 void DrawArtifactPage(int k) {
   const int first = kCellsPerPage * (PageOf(k) - 1);
   for (int r = 1; r <= kRowsPerColumn; ++r) {
-    PrintAt(kFirstGridRow + r - 1, kLeftGridColumn, Cell(first + r));
-    PrintAt(kFirstGridRow + r - 1, kRightGridColumn, Cell(first + kRowsPerColumn + r));
+    PrintCell(kFirstGridRow + r - 1, kLeftGridColumn, first + r);
+    PrintCell(kFirstGridRow + r - 1, kRightGridColumn, first + kRowsPerColumn + r);
   }
   PrintHighlighted(ScreenRowOf(k), ScreenColumnOf(k), ArtifactName(k));
 }

@@ -28,7 +28,7 @@ constexpr int kFaithColumn = 5;
 constexpr int kRowsPerColumn = 10;
 constexpr int kScreenRowOffset = 3;  // row r of the page stands on screen row r + 3
 constexpr int kTwentyFirstRow = 14;
-const std::string kTrailingBlanks(15, ' ');
+constexpr std::size_t kTrailingBlanks = 15;
 
 struct SpellCursor {
   int column = 1;
@@ -93,12 +93,11 @@ SpellBlock BuildSpellBlock(const SpellFlags& flags) {
   return block;
 }
 
-void PrintSpell(int row, int column, const std::string& text, bool known) {
-  if (known) {
-    PrintHighlighted(row, column, text);
-  } else {
-    PrintAt(row, column, text);
-  }
+// The name, and blanks behind it that are highlighted with it.
+void PrintSpell(int row, int column, std::string_view name, std::size_t blanks, bool known) {
+  if (known) SetTextColours(HighlightColours);
+  PrintPadded(row, column, name, name.size() + blanks);
+  if (known) SetTextColours(NormalColours);
 }
 
 int NameColumn(int column) {
@@ -112,24 +111,25 @@ int MarkerColumn(int column) {
 void DrawFaithPage(const SpellPage& page) {
   const int f = page.faith;
   for (int g = 1; g <= kSpellFaiths; ++g) {
-    PrintAt(g + kScreenRowOffset, kFaithColumn, SpellFaithName(g) + kTrailingBlanks);
+    const std::string& name = SpellFaithName(g);
+    PrintPadded(g + kScreenRowOffset, kFaithColumn, name, name.size() + kTrailingBlanks);
   }
   PrintHighlighted(f + kScreenRowOffset, kFaithColumn, SpellFaithName(f));
   for (int r = 1; r <= kRowsPerColumn; ++r) {
     const int row = r + kScreenRowOffset;
-    PrintSpell(row, NameColumn(1), SpellName(f, r) + kTrailingBlanks, Known(page.flags, f, r));
+    PrintSpell(row, NameColumn(1), SpellName(f, r), kTrailingBlanks, Known(page.flags, f, r));
     if (f == kFire && r == kRowsPerColumn) {
-      PrintAt(row, NameColumn(2), std::string(32, ' '));
+      PrintPadded(row, NameColumn(2), "", 32);
     } else {
       const int s = r + kRowsPerColumn;
-      PrintSpell(row, NameColumn(2), SpellName(f, s) + kTrailingBlanks, Known(page.flags, f, s));
+      PrintSpell(row, NameColumn(2), SpellName(f, s), kTrailingBlanks, Known(page.flags, f, s));
     }
   }
   if (f == kDeath) {
-    PrintSpell(kTwentyFirstRow, NameColumn(2), SpellName(f, 21) + kTrailingBlanks,
+    PrintSpell(kTwentyFirstRow, NameColumn(2), SpellName(f, 21), kTrailingBlanks,
                Known(page.flags, f, 21));
   } else {
-    PrintAt(kTwentyFirstRow, NameColumn(2), std::string(30, ' '));
+    PrintPadded(kTwentyFirstRow, NameColumn(2), "", 30);
   }
 }
 
@@ -171,7 +171,7 @@ void ToggleSpell(SpellPage& page) {
   bool& known = Flag(page.flags, page.faith, s);
   known = !known;
   PrintSpell(page.cursor.row + kScreenRowOffset, NameColumn(page.cursor.column),
-             SpellName(page.faith, s), known);
+             SpellName(page.faith, s), 0, known);
 }
 
 void SetWholeFaith(SpellPage& page, bool known) {

@@ -1,5 +1,6 @@
 #include "editors/unit_editor.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,14 +48,14 @@ struct Selection {
 
 enum class Outcome { kRedraw, kSave, kLeave };
 
-std::string ClassCell(int f, int r) {
-  std::string cell = ClassName(f, r) + std::string(10, ' ');
-  if (cell.size() > kClassCellWidth) cell.resize(kClassCellWidth);
-  return cell;
-}
-
 int ListRow(int entry) {
   return kListRow + entry;
+}
+
+// The class name with ten blanks behind it, cut at the experience marker.
+void PrintClassCell(int f, int r) {
+  const std::string& name = ClassName(f, r);
+  PrintPadded(ListRow(r), kClassColumn, name, std::min(name.size() + 10, kClassCellWidth));
 }
 
 void DrawFixedTexts(const UnitValues& values) {
@@ -76,7 +77,7 @@ void DrawFixedTexts(const UnitValues& values) {
 void Redraw(const Selection& s, const UnitValues& values) {
   for (int r = 1; r <= kClassRanks; ++r) {
     PrintAt(ListRow(r), kClassMarkerColumn, " ");
-    PrintAt(ListRow(r), kClassColumn, ClassCell(s.faith, r));
+    PrintClassCell(s.faith, r);
   }
   PrintAt(kValueRow, kExperienceColumn,
           RightAlign(NumberText(values.experience), kExperienceWidth));
@@ -100,7 +101,9 @@ void Redraw(const Selection& s, const UnitValues& values) {
 Outcome SelectInLists(Selection& s) {
   for (;;) {
     PrintHighlighted(ListRow(s.faith), kFaithColumn, FaithName(s.faith));
-    PrintHighlighted(ListRow(s.classRank), kClassColumn, ClassCell(s.faith, s.classRank));
+    SetTextColours(HighlightColours);
+    PrintClassCell(s.faith, s.classRank);
+    SetTextColours(NormalColours);
     const KeyText key = NextKey();
     if (IsOrdinary(key, kEnter)) return Outcome::kSave;
     if (IsOrdinary(key, kEscape)) {

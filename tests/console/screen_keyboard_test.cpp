@@ -64,6 +64,34 @@ TEST(PrintAt, AnEmptyTextOnlyMovesTheOutputPosition) {
   EXPECT_EQ(console.TextAt(6, 1, 3), "ab ");
 }
 
+// Over a row of x: the text cut or padded to its width, in the colours set,
+// and nothing touched past the width, however many blanks it takes.
+TEST(PrintPadded, CutsOrPadsToItsWidthInTheColoursSet) {
+  struct Case {
+    std::string_view text;
+    std::size_t width;
+    std::string row;
+  };
+  const Case cases[] = {
+      {"Fireball", 5, "Fireb" + std::string(75, 'x')},
+      {"Fire", 6, "Fire  " + std::string(74, 'x')},
+      {"", 70, std::string(70, ' ') + std::string(10, 'x')},
+      {"Fire", 0, std::string(80, 'x')},
+  };
+  for (const Case& c : cases) {
+    VirtualConsole console;
+    UseConsole(console);
+    PrintAt(9, 1, std::string(80, 'x'));
+    SetTextColours(HighlightColours);
+    PrintPadded(9, 1, c.text, c.width);
+    SetTextColours(NormalColours);
+    EXPECT_EQ(console.Row(9), c.row) << c.text << " in " << c.width;
+    for (std::size_t column = 1; column <= 80; ++column) {
+      ASSERT_EQ(console.IsHighlighted(9, static_cast<int>(column)), column <= c.width)
+          << c.text << " in " << c.width << ", column " << column;
+    }
+  }
+}
 struct FoldCase {
   KeyText key;
   KeyText folded;

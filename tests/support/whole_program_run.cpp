@@ -291,8 +291,9 @@ class GameDirectories {
         if (file.directory) {
           files.AddDirectory(placed.path);
         } else {
-          files.WriteFile(placed.path, file.bytes.size() >= kLargeFile ? TakeSpare(spare)
-                                                                       : std::vector<std::uint8_t>());
+          files.WriteFile(placed.path, file.bytes.size() >= kLargeFile
+                                           ? TakeSpare(spare)
+                                           : std::vector<std::uint8_t>());
         }
       }
     }
