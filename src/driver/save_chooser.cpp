@@ -24,9 +24,9 @@ std::vector<std::string> fileList;
 
 std::string FindSaveDirectory(const std::string& current);
 bool ComesAfter(const std::string& left, const std::string& right);
-std::vector<std::string> GlyphsOfNames();
+std::vector<std::string> NamesToShow();
 std::string NameToShow(const std::string& shown, std::size_t room);
-void PrintEntry(const std::vector<std::string>& glyphs, int entry, bool highlighted);
+void PrintEntry(const std::vector<std::string>& shown, int entry, bool highlighted);
 int AfterArrow(int selected, int scanCode, int count);
 
 }  // namespace
@@ -66,13 +66,13 @@ std::string FileChooser() {
     SetAbortFlag(true);
     return {};
   }
-  const std::vector<std::string> glyphs = GlyphsOfNames();
-  for (int entry = 1; entry <= count; ++entry) PrintEntry(glyphs, entry, false);
+  const std::vector<std::string> shown = NamesToShow();
+  for (int entry = 1; entry <= count; ++entry) PrintEntry(shown, entry, false);
   int selected = 1;
   int previous = 1;
   for (;;) {
-    PrintEntry(glyphs, previous, false);
-    PrintEntry(glyphs, selected, true);
+    PrintEntry(shown, previous, false);
+    PrintEntry(shown, selected, true);
     const KeyText key = NextKey();
     previous = selected;
     if (IsExtended(key)) {
@@ -136,15 +136,6 @@ bool ComesAfter(const std::string& left, const std::string& right) {
       [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
 }
 
-// The names as code page 437 glyphs, turned once for the whole chooser rather
-// than at every key that moves the highlight.
-std::vector<std::string> GlyphsOfNames() {
-  std::vector<std::string> glyphs;
-  glyphs.reserve(fileList.size());
-  for (const std::string& name : fileList) glyphs.push_back(Utf8ToCp437(name));
-  return glyphs;
-}
-
 // A name that does not fit keeps its start and its end, which is where names
 // of one campaign differ ("Campaign agains..turn 100.SAV").
 std::string NameToShow(const std::string& shown, std::size_t room) {
@@ -155,20 +146,41 @@ std::string NameToShow(const std::string& shown, std::size_t room) {
   return shown.substr(0, kept - end) + std::string(kNameCut) + shown.substr(shown.size() - end);
 }
 
+bool InLeftColumn(int entry) {
+  return entry <= kColumnEntries;
+}
+
+int ColumnOf(int entry) {
+  return InLeftColumn(entry) ? kLeftColumn : kRightColumn;
+}
+
 // A left name may run up to the right name of its row, or to the frame where
 // that row has none; a right name up to the frame.
-void PrintEntry(const std::vector<std::string>& glyphs, int entry, bool highlighted) {
-  const bool left = entry <= kColumnEntries;
-  const int row = left ? entry + 1 : entry - kColumnEntries + 1;
-  const int column = left ? kLeftColumn : kRightColumn;
-  const bool neighbour = left && entry + kColumnEntries <= static_cast<int>(fileList.size());
+std::size_t RoomOf(int entry) {
+  const bool neighbour =
+      InLeftColumn(entry) && entry + kColumnEntries <= static_cast<int>(fileList.size());
   const int end = neighbour ? kRightColumn : kScreenColumns;
-  const std::string shown = NameToShow(glyphs[static_cast<std::size_t>(entry) - 1],
-                                       static_cast<std::size_t>(end - column));
+  return static_cast<std::size_t>(end - ColumnOf(entry));
+}
+
+// Each name as code page 437 glyphs, cut to the room of its place: made once
+// for the whole chooser rather than at every key that moves the highlight.
+std::vector<std::string> NamesToShow() {
+  std::vector<std::string> shown;
+  shown.reserve(fileList.size());
+  for (std::size_t i = 0; i < fileList.size(); ++i) {
+    shown.push_back(NameToShow(Utf8ToCp437(fileList[i]), RoomOf(static_cast<int>(i) + 1)));
+  }
+  return shown;
+}
+
+void PrintEntry(const std::vector<std::string>& shown, int entry, bool highlighted) {
+  const int row = InLeftColumn(entry) ? entry + 1 : entry - kColumnEntries + 1;
+  const std::string& name = shown[static_cast<std::size_t>(entry) - 1];
   if (highlighted) {
-    PrintHighlighted(row, column, shown);
+    PrintHighlighted(row, ColumnOf(entry), name);
   } else {
-    PrintAt(row, column, shown);
+    PrintAt(row, ColumnOf(entry), name);
   }
 }
 
