@@ -238,8 +238,12 @@ int ReadWordAt(FilePos p) {
   return static_cast<std::int16_t>(ReadByteAt(p) | (high << 8));
 }
 
+// Made in place: a map save adds 16384 of them, and a temporary would be a
+// stack object the address sanitizer guards at every call.
 void AddByte(std::vector<ByteWrite>& writes, FilePos p, int v) {
-  writes.push_back({p, v & 0xFF});
+  ByteWrite& write = writes.emplace_back();
+  write.position = p;
+  write.value = v & 0xFF;
 }
 
 void AddWord(std::vector<ByteWrite>& writes, FilePos p, int v) {

@@ -186,11 +186,17 @@ void SavePositions(Save save, std::span<const ByteWrite> writes,
 
 // Whether the values are those the save must write wherever it writes.
 bool ValuesFit(Save save, std::span<const ByteWrite> writes) {
-  return std::all_of(writes.begin(), writes.end(), [save](const ByteWrite& write) {
-    if (save == Save::kMap) return write.value == kVisible;
-    if (save == Save::kArtifact) return write.value >= kFirstArtifactByte && write.value <= 255;
-    return write.value >= 0 && write.value <= 255;
-  });
+  const int least = save == Save::kMap        ? kVisible
+                    : save == Save::kArtifact ? kFirstArtifactByte
+                                              : 0;
+  // The fuzz build leaves this file without the address checks, so the C++
+  // library's accessors, which keep theirs, are calls here rather than inlined:
+  // the loops over a save's writes go by pointer.
+  const ByteWrite* const end = writes.data() + writes.size();
+  for (const ByteWrite* write = writes.data(); write != end; ++write) {
+    if (write->value < least || write->value > 255) return false;
+  }
+  return true;
 }
 
 // --- The game directories -----------------------------------------------------
@@ -532,7 +538,7 @@ class CheckingConsole : public VirtualConsole {
     } else {
       CheckSave(fresh, ExpectedOf(file), files_.WritesSynced(file.path) == log.size());
     }
-    for (const ByteWrite& write : fresh) Apply(write, ExpectedOf(file));
+    Apply(fresh, ExpectedOf(file));
     file.logSeen = log.size();
     CompareWithExpected(file);
     return fresh.size();
@@ -572,11 +578,14 @@ class CheckingConsole : public VirtualConsole {
       return 0;
     }
     const std::int64_t mapStart = std::int64_t{Layout().LsSprPos} - 4 * kMapCells;
-    for (std::size_t i = 0; i < writes.size(); ++i) {
+    const ByteWrite* const write = writes.data();  // by pointer: see ValuesFit
+    const std::int64_t* const listed = positions.data();
+    const std::size_t count = writes.size();
+    for (std::size_t i = 0; i < count; ++i) {
       const std::int64_t meant =
-          answered_ == Save::kMap ? mapStart + 4 * static_cast<std::int64_t>(i) : positions[i];
-      if (writes[i].position != meant) {
-        Fault("a save wrote at " + std::to_string(writes[i].position) + " where it should at " +
+          answered_ == Save::kMap ? mapStart + 4 * static_cast<std::int64_t>(i) : listed[i];
+      if (write[i].position != meant) {
+        Fault("a save wrote at " + std::to_string(write[i].position) + " where it should at " +
               std::to_string(meant));
         break;
       }
@@ -584,12 +593,17 @@ class CheckingConsole : public VirtualConsole {
     return planned;
   }
 
-  void Apply(const ByteWrite& write, std::vector<std::uint8_t>& bytes) {
-    if (write.position < 1 || static_cast<std::size_t>(write.position) > bytes.size()) {
-      Fault("a write at " + std::to_string(write.position) + " lies outside the file");
-      return;
+  void Apply(std::span<const ByteWrite> writes, std::vector<std::uint8_t>& bytes) {
+    std::uint8_t* const into = bytes.data();  // by pointer: see ValuesFit
+    const std::size_t size = bytes.size();
+    const ByteWrite* const end = writes.data() + writes.size();
+    for (const ByteWrite* write = writes.data(); write != end; ++write) {
+      if (write->position < 1 || static_cast<std::size_t>(write->position) > size) {
+        Fault("a write at " + std::to_string(write->position) + " lies outside the file");
+        continue;
+      }
+      into[static_cast<std::size_t>(write->position) - 1] = static_cast<std::uint8_t>(write->value);
     }
-    bytes[static_cast<std::size_t>(write.position) - 1] = static_cast<std::uint8_t>(write.value);
   }
 
   // The file's bytes now, read into a buffer kept for that.
