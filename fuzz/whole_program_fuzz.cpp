@@ -214,6 +214,7 @@ void AddOutsideChanges(GameSetup& setup, const BaseSave& base, Input& in) {
 
 std::vector<KeyText> Script(Input& in) {
   std::vector<KeyText> keys;
+  keys.reserve(in.Left());  // at most a key a byte
   while (!in.Empty()) {
     const int byte = in.Byte();
     keys.push_back(byte == 0 ? savedit::ExtendedKey(in.Byte())
