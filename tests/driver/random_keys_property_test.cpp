@@ -189,6 +189,23 @@ TEST(RandomKeysProperty, HarnessSeesConfirmedWritesAndOnlyThose) {
   EXPECT_EQ(refused.screensSeen.at("save question: map"), 1);
 }
 
+// More setups than the harness keeps directories for: each new directory
+// takes the storage of an older one's save, which held other bytes of the
+// same length (three saves in turn, so that the one 32 setups back is never
+// the same), and must hold its own save and nothing of the older one's.
+TEST(RandomKeysProperty, ADirectoryMadeInPlaceOfAnotherHoldsOnlyItsOwnSave) {
+  constexpr std::size_t kSameLength[] = {0, 2, 3};  // built on the standard save
+  for (int k = 1; k <= 40; ++k) {
+    const BaseSave& base = BaseSaves().at(kSameLength[k % 3]);
+    GameSetup setup;
+    setup.files.push_back(
+        {.name = "STORAGE" + std::to_string(k) + ".SAV", .bytes = base.bytes, .patches = {}});
+    const WholeProgramRun run = RunWholeProgram(setup, {Enter(), Enter(), Key('y')});
+    ASSERT_TRUE(run.faults.empty()) << "setup " << k << ": " << run.faults[0];
+    ASSERT_EQ(run.bytesWritten, 16384u) << "setup " << k;
+  }
+}
+
 // Failing file operations and another program at work, each in the middle
 // of a save: the program tells what happened and the run keeps every promise,
 // the checks of a save cut short, unsynced or refused among them.
