@@ -16,6 +16,11 @@ constexpr int kCellBytes = 4;
 constexpr FilePos kMapBytes = kMapCells * kCellBytes;
 constexpr int kVisible = 255;
 
+// The storage of a map save's writes, kept from save to save: under the
+// address sanitizer a fresh list of 128 KiB was a fresh mapping, faulted in
+// page by page, and that cost the fuzz runs a third of each map save.
+std::vector<ByteWrite> mapWrites;
+
 }  // namespace
 
 void MapReveal() {
@@ -32,10 +37,12 @@ void MapReveal() {
   }
   ClearPromptLines();
   PrintAt(kPromptRow, 1, "Making changes.");
-  std::vector<ByteWrite> writes;
-  writes.reserve(kMapCells);
-  for (int h = 1; h <= kMapCells; ++h) AddByte(writes, mapStart + kCellBytes * (h - 1), kVisible);
-  if (!SaveChanges(writes)) return;
+  mapWrites.clear();
+  mapWrites.reserve(kMapCells);
+  for (int h = 1; h <= kMapCells; ++h) {
+    AddByte(mapWrites, mapStart + kCellBytes * (h - 1), kVisible);
+  }
+  if (!SaveChanges(mapWrites)) return;
   ShowMessage("Map is now visible.");
 }
 

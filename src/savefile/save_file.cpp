@@ -1,6 +1,7 @@
 #include "savefile/save_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -18,6 +19,12 @@ std::unique_ptr<OpenFile> file;
 std::string savePath;
 FilePos saveFileLength = 0;
 std::vector<std::uint8_t> copy;
+// The copy of the file closed last, taken up again by the next one of its
+// length: a save is often opened again (the fuzz runs open one thousands of
+// times a second), and a fresh copy is a fresh allocation to fill. Kept only
+// at its exact length, so that no read past a file's end lands in an older
+// one.
+std::vector<std::uint8_t> spare;
 std::vector<FileWritten> filesWritten;
 
 SaveFileError Failure(SaveFileError::Step step, std::string reason) {
@@ -48,12 +55,21 @@ std::int64_t ReadStretch(std::size_t offset, std::span<std::uint8_t> into, FileE
   }
 }
 
+// Every byte of it is then read over or set to 0.
+void MakeRoomForCopy(std::size_t length) {
+  if (copy.size() == length) return;
+  if (spare.size() != length) spare = {};  // never two files' copies at once
+  copy = std::move(spare);
+  spare = {};
+  copy.resize(length);
+}
+
 // The whole file into the in-memory copy; a file cut short by another program
 // meanwhile reads as 0 past its end. Read in place, so that a refresh before an
 // editor never holds the file twice in memory: a refresh that fails part-way
 // leaves no editor to use what it left behind.
 bool ReadWholeFile(SaveFileError& error) {
-  copy.resize(static_cast<std::size_t>(saveFileLength));
+  MakeRoomForCopy(static_cast<std::size_t>(saveFileLength));
   std::size_t done = 0;
   while (done < copy.size()) {
     FileError failure;
@@ -129,10 +145,10 @@ bool FileStillAsOpened(SaveFileError& error) {
 // The editor shows what the file held when it started; if another program
 // (the game, running beside it) has written the file since, a save would put
 // those values back over the newer ones. The file is compared block by block,
-// so that no second copy of it is held.
+// so that no second copy of it is held; the block lies on the stack, where
+// it costs no allocation at every save.
 bool FileStillAsRead(SaveFileError& error) {
-  constexpr std::size_t kBlock = 64 * 1024;
-  std::vector<std::uint8_t> block(std::min(kBlock, copy.size()));
+  std::array<std::uint8_t, 4096> block;
   for (std::size_t done = 0; done < copy.size();) {
     const std::size_t count = std::min(block.size(), copy.size() - done);
     FileError failure;
@@ -201,7 +217,8 @@ bool OpenSaveFile(const std::string& path, SaveFileError& error) {
 
 void CloseSaveFile() {
   file.reset();
-  copy = {};  // its memory too, so that no read past a file's end can land in an older one
+  if (!copy.empty()) spare = std::move(copy);
+  copy = {};
 }
 
 bool SaveFileIsOpen() {
