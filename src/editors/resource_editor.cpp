@@ -1,7 +1,9 @@
 #include "editors/resource_editor.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "console/screen_keyboard.h"
@@ -121,20 +123,29 @@ void SaveResources(FilePos anchor, const Resources& values) {
 
 }  // namespace
 
+// Over the copy itself, a run of name characters at a time. Past the file's
+// end every byte reads as 0, which no name holds: the position behind the
+// file ends a run as any other byte would.
 NameRun NameScan(FilePos start) {
   NameRun run{"", start, false};
-  const FilePos end = Layout().LsRegPos;
-  for (FilePos p = start; p <= end; ++p) {
-    const int byte = ReadByteAt(p);
-    if (IsNameCharacter(byte)) {
-      if (run.text.empty()) run.start = p;
-      run.text += static_cast<char>(byte);
-    } else if (run.text.size() >= kShortestName) {
+  const std::span<const std::uint8_t> bytes = SaveBytes();
+  const std::int64_t end = Layout().LsRegPos;
+  const std::int64_t inFile = std::clamp<std::int64_t>(end, 0, std::ssize(bytes));
+  const auto isName = [](std::uint8_t byte) { return IsNameCharacter(byte); };
+  const auto last = bytes.begin() + inFile;
+  auto at = bytes.begin() + std::clamp<std::int64_t>(std::int64_t{start} - 1, 0, inFile);
+  while (at < last) {
+    const auto name = std::find_if(at, last, isName);
+    if (name == last) break;
+    at = std::find_if_not(name, last, isName);
+    run.start = static_cast<FilePos>(name - bytes.begin() + 1);
+    run.text.assign(name, at);
+    if (at == last && inFile == end) return run;  // it reaches the end of the range
+    if (run.text.size() >= kShortestName) {
       run.closed = true;
       return run;
-    } else {
-      run.text.clear();
     }
+    run.text.clear();
   }
   return run;
 }
