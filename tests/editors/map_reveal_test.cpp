@@ -103,5 +103,21 @@ TEST(MapReveal, MapStartingAtTheFirstByte_IsWrittenFromPositionOne) {
   EXPECT_EQ(opened.Changed().size(), static_cast<std::size_t>(kCells));
 }
 
+TEST(MapReveal, ASecondSave_WritesEveryCellOnceMore) {
+  OpenedSave opened(SaveBuilder::Standard());
+  VirtualConsole console(Typed("YqYq"));
+
+  ASSERT_TRUE(RunScreen(console, [] {
+    MapReveal();
+    MapReveal();
+  }));
+
+  std::vector<ByteWrite> once;
+  for (int h = 1; h <= kCells; ++h) once.push_back({L::kSprPos - kMapBytes + 4 * (h - 1), 255});
+  std::vector<ByteWrite> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(opened.Writes(), twice);
+}
+
 }  // namespace
 }  // namespace savedit::test

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,96 @@ TEST_F(SaveFileTest, AFailedOpen_LeavesNothingOfTheFileBefore) {
   EXPECT_TRUE(SaveBytes().empty());
   EXPECT_FALSE(Write({{1, 0}}));
   EXPECT_TRUE(Writes().empty()) << "nothing reaches the file opened before";
+}
+
+// Each file opened through it gives only its first `given` bytes and then its
+// end: a file that another program cut after its length was taken.
+class CutWhileRead : public FileSystem {
+ public:
+  CutWhileRead(FileSystem& inner, std::int64_t given) : inner_(inner), given_(given) {}
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+  std::vector<std::string> RegularFiles(const std::string& directory, std::size_t most) override {
+    return inner_.RegularFiles(directory, most);
+  }
+  std::vector<std::string> Subdirectories(const std::string& directory) override {
+    return inner_.Subdirectories(directory);
+  }
+  std::unique_ptr<OpenFile> Open(const std::string& path, FileError& error) override {
+    std::unique_ptr<OpenFile> file = inner_.Open(path, error);
+    return file ? std::make_unique<Cut>(std::move(file), given_) : nullptr;
+  }
+
+ private:
+  class Cut : public OpenFile {
+   public:
+    Cut(std::unique_ptr<OpenFile> inner, std::int64_t given)
+        : inner_(std::move(inner)), given_(given) {}
+    bool Status(FileStatus& status, FileError& error) override {
+      return inner_->Status(status, error);
+    }
+    std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into,
+                        FileError& error) override {
+      const std::int64_t left = std::max<std::int64_t>(given_ - offset, 0);
+      const auto count = std::min(static_cast<std::size_t>(left), into.size());
+      return inner_->ReadAt(offset, into.first(count), error);
+    }
+    bool WriteByteAt(std::int64_t offset, std::uint8_t byte, FileError& error) override {
+      return inner_->WriteByteAt(offset, byte, error);
+    }
+    bool Sync(FileError& error) override { return inner_->Sync(error); }
+
+   private:
+    std::unique_ptr<OpenFile> inner_;
+    std::int64_t given_;
+  };
+
+  FileSystem& inner_;
+  std::int64_t given_;
+};
+
+// The copy of the file closed last serves the next file of its length: none
+// of the earlier file's bytes may show through, not even where a read stops
+// short.
+class OpenedNext : public SaveFileTest, public ::testing::WithParamInterface<FilePos> {};
+
+TEST_P(OpenedNext, HoldsOnlyItsOwnBytes) {
+  const FilePos length = GetParam();
+  Open();
+  CloseSaveFile();
+  game_.AddFile("GAME2.SAV", std::vector<std::uint8_t>(static_cast<std::size_t>(length), 7));
+
+  SaveFileError error;
+  ASSERT_TRUE(OpenSaveFile(game_.PathOf("GAME2.SAV"), error)) << error.reason;
+
+  EXPECT_EQ(std::vector<std::uint8_t>(SaveBytes().begin(), SaveBytes().end()),
+            std::vector<std::uint8_t>(static_cast<std::size_t>(length), 7));
+  EXPECT_EQ(ReadByteAt(length + 1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, OpenedNext, testing::Values(kLength, kLength / 2, kLength * 2),
+                         [](const auto& info) {
+                           return info.param == kLength  ? std::string("SameLength")
+                                  : info.param < kLength ? std::string("Shorter")
+                                                         : std::string("Longer");
+                         });
+
+TEST_F(SaveFileTest, AFileCutWhileRead_ReadsAsZeroPastTheCut_InTheCopyOfTheFileBefore) {
+  Open();
+  CloseSaveFile();
+  game_.AddFile("GAME2.SAV", std::vector<std::uint8_t>(kLength, 7));
+  CutWhileRead cut(game_.Files(), 10);
+  UseFileSystem(cut);
+
+  SaveFileError error;
+  const bool opened = OpenSaveFile(game_.PathOf("GAME2.SAV"), error);
+  const std::vector<std::uint8_t> bytes(SaveBytes().begin(), SaveBytes().end());
+  CloseSaveFile();
+  UseFileSystem(game_.Files());
+
+  ASSERT_TRUE(opened) << error.reason;
+  std::vector<std::uint8_t> expected(kLength, 0);
+  std::fill_n(expected.begin(), 10, 7);
+  EXPECT_EQ(bytes, expected);
 }
 
 }  // namespace
