@@ -17,8 +17,8 @@ constexpr FilePos kMapBytes = kMapCells * kCellBytes;
 constexpr int kVisible = 255;
 
 // The storage of a map save's writes, kept from save to save: under the
-// address sanitizer a fresh list of 128 KiB was a fresh mapping, faulted in
-// page by page, and that cost the fuzz runs a third of each map save.
+// address sanitizer a fresh list of 128 KiB is a fresh mapping, faulted in
+// page by page at every save.
 std::vector<ByteWrite> mapWrites;
 
 }  // namespace
