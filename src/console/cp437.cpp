@@ -1,5 +1,6 @@
 #include "console/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace savedit {
@@ -93,10 +94,18 @@ Utf8Character DecodeUtf8(std::string_view text) {
   return {codePoint, lead.length};
 }
 
+// ASCII starts no longer sequence and stands as it is, so a stretch of it is
+// taken over whole: most names are nothing else.
 std::string Utf8ToCp437(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   while (!text.empty()) {
+    const auto pastAscii = std::find_if(text.begin(), text.end(), [](char byte) {
+      return static_cast<unsigned char>(byte) >= 0x80;
+    });
+    result.append(text.begin(), pastAscii);
+    text.remove_prefix(static_cast<std::size_t>(pastAscii - text.begin()));
+    if (text.empty()) break;
     const Utf8Character decoded = DecodeUtf8(text);
     if (decoded.length == 0) {
       result += text[0];

@@ -53,6 +53,11 @@ TEST(Cp437, Utf8NamesBecomeCodePageBytes) {
                         "1"),
             "?1");
   EXPECT_EQ(Utf8ToCp437("plain.sav"), "plain.sav");
+  // A control byte stands as it is, as in the names typed: its glyph is drawn.
+  EXPECT_EQ(Utf8ToCp437("a\x1B[2J\x07\x7F\xC3\xA9"
+                        "b"),
+            "a\x1B[2J\x07\x7F\x82"
+            "b");
 }
 
 TEST(Cp437, BytesThatAreNoValidUtf8StandAsTheyAre) {
