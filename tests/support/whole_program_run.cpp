@@ -63,8 +63,11 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// Asked at every key: by its one character rather than through the library's
+// comparison, which this file, built without the sanitizers, cannot inline
+// (see ValuesFit).
 bool IsYes(const KeyText& key) {
-  return key == "Y" || key == "y";
+  return key.size() == 1 && (*key.data() == 'Y' || *key.data() == 'y');
 }
 
 std::string Printable(const KeyText& key) {
