@@ -206,6 +206,29 @@ TEST(RandomKeysProperty, ADirectoryMadeInPlaceOfAnotherHoldsOnlyItsOwnSave) {
   }
 }
 
+// A directory run again holds its save as it was set up: what a save wrote
+// is put back, the patches among it too, and so is a byte that the other
+// program changed. The other program's change before the first key makes a
+// run compare the whole file at its end.
+TEST(RandomKeysProperty, ADirectoryRunAgainHoldsItsSaveAsSetUp) {
+  const FilePos mapStart = L::kSprPos - 65536;
+  GameSetup setup;
+  setup.files.push_back({.name = "GAME1.SAV",
+                         .bytes = BaseSaves().at(0).bytes,
+                         .patches = {{mapStart, 7}, {mapStart + 1, 9}}});
+  const WholeProgramRun saved = RunWholeProgram(setup, {Enter(), Enter(), Key('y')});
+  ASSERT_TRUE(saved.faults.empty()) << saved.faults[0];
+  ASSERT_EQ(saved.bytesWritten, 16384u);
+
+  for (const FilePos changed : {1, 2}) {
+    setup.changes = {
+        {.beforeKey = 0, .kind = OutsideChange::Kind::kByte, .position = changed, .value = 0x5A}};
+    const WholeProgramRun looked = RunWholeProgram(setup, {Enter(), Enter(), Key('N'), Key('X')});
+    EXPECT_TRUE(looked.faults.empty()) << "byte " << changed << ": " << looked.faults[0];
+    EXPECT_EQ(looked.bytesWritten, 0u);
+  }
+}
+
 // Failing file operations and another program at work, each in the middle
 // of a save: the program tells what happened and the run keeps every promise,
 // the checks of a save cut short, unsynced or refused among them.

@@ -52,6 +52,9 @@ class MemoryFile final : public OpenFile {
     const auto at = static_cast<std::size_t>(offset);
     if (at >= file_->bytes.size()) file_->bytes.resize(at + 1, 0);
     file_->bytes[at] = byte;
+    if (file_->writes.empty()) file_->writtenFrom = file_->writtenTo = at;
+    file_->writtenFrom = std::min(file_->writtenFrom, at);
+    file_->writtenTo = std::max(file_->writtenTo, at + 1);
     ByteWrite& logged = file_->writes.emplace_back();  // in place: no temporary to copy
     logged.position = static_cast<FilePos>(offset + 1);
     logged.value = byte;
@@ -120,6 +123,24 @@ void MemoryFileSystem::Renew(const std::string& path, std::span<const std::uint8
   CopyInto(file->second->bytes, bytes);
   file->second->writes.clear();
   file->second->synced = 0;
+}
+
+void MemoryFileSystem::RenewWritten(const std::string& path, std::span<const std::uint8_t> bytes) {
+  std::string scratch;
+  const auto found = files_.find(NormalOf(path, scratch));
+  if (found == files_.end() || found->second->bytes.size() != bytes.size() ||
+      found->second->writtenTo > bytes.size()) {
+    Renew(path, bytes);
+    return;
+  }
+  File& file = *found->second;
+  if (!file.writes.empty()) {
+    const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(file.writtenFrom);
+    const auto to = bytes.begin() + static_cast<std::ptrdiff_t>(file.writtenTo);
+    std::copy(from, to, file.bytes.begin() + static_cast<std::ptrdiff_t>(file.writtenFrom));
+  }
+  file.writes.clear();
+  file.synced = 0;
 }
 
 void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {

@@ -53,6 +53,10 @@ class MemoryFileSystem : public FileSystem {
   // its storage: a harness that sets up the same files for run after run
   // spares itself an allocation of the whole file each time.
   void Renew(const std::string& path, std::span<const std::uint8_t> bytes);
+  // The same for a file that only its logged writes changed since it held
+  // these bytes: only the stretch from the first to the last position written
+  // is put back. A file of another length is renewed whole.
+  void RenewWritten(const std::string& path, std::span<const std::uint8_t> bytes);
   // Moves a file to another path, as rename does: its bytes and its log go
   // with it, and a file at the new path is replaced.
   void Rename(const std::string& from, const std::string& to);
@@ -86,6 +90,9 @@ class MemoryFileSystem : public FileSystem {
     std::vector<ByteWrite> writes;
     std::size_t synced = 0;
     bool linked = true;
+    // The offsets the logged writes span, [writtenFrom, writtenTo).
+    std::size_t writtenFrom = 0;
+    std::size_t writtenTo = 0;
   };
 
  private:

@@ -233,11 +233,14 @@ class GameDirectories {
   }
 
   // After the run: a file that was written or that the other program touched
-  // is renewed before the next run takes it; a directory one of whose files
-  // was removed serves no other run.
-  void Touched(std::size_t slot, bool removed) {
+  // is renewed before the next run takes it, only where it was written when
+  // nothing else changed it; a directory one of whose files was removed
+  // serves no other run.
+  void Touched(std::size_t slot, bool changedOutside, bool removed) {
     for (Placed& placed : current_->placed) {
-      if (placed.slot == slot) placed.clean = false;
+      if (placed.slot != slot) continue;
+      placed.clean = false;
+      placed.onlyWritten = !changedOutside;
     }
     if (removed) current_->broken = true;
   }
@@ -275,7 +278,8 @@ class GameDirectories {
     bool directory = false;
     std::span<const std::uint8_t> bytes;
     std::vector<ByteWrite> patches;
-    bool clean = false;  // holds its bytes with its patches and nothing else
+    bool clean = false;        // holds its bytes with its patches and nothing else
+    bool onlyWritten = false;  // or those with nothing but its logged writes
   };
 
   struct Directory {
@@ -421,8 +425,14 @@ class GameDirectories {
   static void Renew(MemoryFileSystem& files, Placed& placed, const GameFile& file) {
     const bool sameBytes =
         placed.bytes.data() == file.bytes.data() && placed.bytes.size() == file.bytes.size();
-    if (placed.directory || (placed.clean && sameBytes && placed.patches == file.patches)) return;
-    files.Renew(placed.path, file.bytes);
+    const bool samePatches = placed.patches == file.patches;
+    if (placed.directory || (placed.clean && sameBytes && samePatches)) return;
+    // The patches go on again in both cases: a write may have covered one.
+    if (placed.onlyWritten && sameBytes && samePatches) {
+      files.RenewWritten(placed.path, file.bytes);
+    } else {
+      files.Renew(placed.path, file.bytes);
+    }
     for (const ByteWrite& patch : file.patches) {
       if (patch.position >= 1 && static_cast<std::size_t>(patch.position) <= file.bytes.size()) {
         files.Overwrite(placed.path, static_cast<std::size_t>(patch.position) - 1,
@@ -467,6 +477,7 @@ struct Followed {
   std::vector<std::uint8_t>* expected = nullptr;  // the first bytes with every change applied
   std::size_t logSeen = 0;
   bool compared = false;           // with nothing changed since
+  bool changedOutside = false;     // by the other program
   std::unique_ptr<OpenFile> kept;  // a file removed, still held to look at
 };
 
@@ -647,6 +658,7 @@ class CheckingConsole : public VirtualConsole {
       if (file.path.empty() || file.kept) continue;
       std::vector<std::uint8_t>& bytes = ExpectedOf(file);
       file.compared = false;
+      file.changedOutside = true;
       switch (change.kind) {
         case OutsideChange::Kind::kByte: {
           if (change.position < 1 || static_cast<std::size_t>(change.position) > bytes.size())
@@ -817,7 +829,7 @@ WholeProgramRun RunWholeProgram(const GameSetup& setup, const std::vector<KeyTex
   ForgetEverything();
   for (const Followed& file : followed) {
     if (!file.path.empty() && (file.expected || !memory.Writes(file.path).empty())) {
-      directories.Touched(file.index, file.kept != nullptr);
+      directories.Touched(file.index, file.changedOutside, file.kept != nullptr);
     }
   }
   // Neither the screens nor the files may keep what is about to go.
