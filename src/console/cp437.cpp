@@ -103,8 +103,9 @@ std::string Utf8ToCp437(std::string_view text) {
     const auto pastAscii = std::find_if(text.begin(), text.end(), [](char byte) {
       return static_cast<unsigned char>(byte) >= 0x80;
     });
-    result.append(text.begin(), pastAscii);
-    text.remove_prefix(static_cast<std::size_t>(pastAscii - text.begin()));
+    const auto ascii = static_cast<std::size_t>(pastAscii - text.begin());
+    result.append(text.substr(0, ascii));  // a view: the iterator form builds a string first
+    text.remove_prefix(ascii);
     if (text.empty()) break;
     const Utf8Character decoded = DecodeUtf8(text);
     if (decoded.length == 0) {
