@@ -134,10 +134,9 @@ void MemoryFileSystem::RenewWritten(const std::string& path, std::span<const std
     return;
   }
   File& file = *found->second;
-  if (!file.writes.empty()) {
-    const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(file.writtenFrom);
-    const auto to = bytes.begin() + static_cast<std::ptrdiff_t>(file.writtenTo);
-    std::copy(from, to, file.bytes.begin() + static_cast<std::ptrdiff_t>(file.writtenFrom));
+  if (!file.writes.empty()) {  // memcpy, not std::copy: see CopyInto
+    std::memcpy(file.bytes.data() + file.writtenFrom, bytes.data() + file.writtenFrom,
+                file.writtenTo - file.writtenFrom);
   }
   file.writes.clear();
   file.synced = 0;
