@@ -92,6 +92,7 @@ TEST(PrintPadded, CutsOrPadsToItsWidthInTheColoursSet) {
     }
   }
 }
+
 struct FoldCase {
   KeyText key;
   KeyText folded;

@@ -28,14 +28,14 @@
 //   - a program that ends by itself leaves the screen cleared and the file closed.
 //
 // The directories of recent setups live in memory for the whole process: a
-// run that repeats a setup renews only the files that changed, and a new
-// directory takes the storage of the saves of the one it replaces, so that a
-// run allocates no whole save. The module state is forgotten before and after
-// each run (the listing, the open file, the layout, the AbortFlag), so that no
-// run sees another's. Checking
-// costs little per key: a count tells whether anything was written since the
-// last key, and the screen is named only at a "Y" unless the run counts
-// screens.
+// run that repeats a setup renews only the files that changed (a file only a
+// save changed, only where the save wrote), and a new directory takes the
+// storage of the saves of the one it replaces, so that a run allocates no
+// whole save. The module state is forgotten before and after each run (the
+// listing, the open file, the layout, the AbortFlag), so that no run sees
+// another's. Checking costs little per key: a count tells whether anything
+// was written since the last key, and the screen is named only at a "Y"
+// unless the run counts screens.
 //
 // It relies on the virtual console, the in-memory and failing file systems
 // and the driver, and uses no test framework: the property test and the fuzz
