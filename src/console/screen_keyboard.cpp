@@ -25,6 +25,13 @@ Console& Screen() {
   return *activeConsole;
 }
 
+std::string FrameRow(char left, char fill, char right) {
+  std::string row(kScreenColumns, fill);
+  row.front() = left;
+  row.back() = right;
+  return row;
+}
+
 }  // namespace
 
 void UseConsole(Console& console) {
@@ -98,22 +105,19 @@ void ClearPromptLines() {
   for (int row = kPromptRow; row <= kScreenRows; ++row) PrintAt(row, 1, blanks);
 }
 
-// The clear leaves every cell a blank in the normal colours: the interior and
-// the prompt lines need no drawing of their own.
+// Drawn a whole row at a time, the interior's blanks with the edges: a write
+// costs more than the cells it fills, and the screens draw the frame again and
+// again. The clear has left every cell a blank in the normal colours, so the
+// interior and the prompt lines come out as they would without those blanks.
 void DrawScreenFrame() {
   SetTextColours(NormalColours);
   ClearScreen();
-  static const std::string edge(kScreenColumns - 2, kHorizontal);
-  PrintAt(kFrameTop, 1, std::string(1, kTopLeft));
-  PrintAt(kFrameTop, 2, edge);
-  PrintAt(kFrameTop, kScreenColumns, std::string(1, kTopRight));
-  for (int row = kFrameTop + 1; row < kFrameBottom; ++row) {
-    PrintAt(row, 1, std::string(1, kVertical));
-    PrintAt(row, kScreenColumns, std::string(1, kVertical));
-  }
-  PrintAt(kFrameBottom, 1, std::string(1, kBottomLeft));
-  PrintAt(kFrameBottom, kScreenColumns, std::string(1, kBottomRight));
-  PrintAt(kFrameBottom, 2, edge);
+  static const std::string top = FrameRow(kTopLeft, kHorizontal, kTopRight);
+  static const std::string side = FrameRow(kVertical, ' ', kVertical);
+  static const std::string bottom = FrameRow(kBottomLeft, kHorizontal, kBottomRight);
+  PrintAt(kFrameTop, 1, top);
+  for (int row = kFrameTop + 1; row < kFrameBottom; ++row) PrintAt(row, 1, side);
+  PrintAt(kFrameBottom, 1, bottom);
 }
 
 KeyText NextKey() {
