@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace savedit::test {
@@ -217,26 +218,11 @@ std::size_t MemoryFileSystem::WritesSynced(const std::string& path) const {
 
 std::vector<std::string> MemoryFileSystem::RegularFiles(const std::string& directory,
                                                         std::size_t most) {
-  std::vector<std::string> names;
-  std::string scratch;
-  const std::string& normal = NormalOf(directory, scratch);
-  const std::string parent = normal == "/" ? normal : normal + "/";
-  for (const std::string& name : Entries(normal)) {
-    if (names.size() == most) break;
-    if (!Hidden(name) && files_.contains(parent + name)) names.push_back(name);
-  }
-  return names;
+  return Listed(directory, most, files_);
 }
 
 std::vector<std::string> MemoryFileSystem::Subdirectories(const std::string& directory) {
-  std::vector<std::string> names;
-  std::string scratch;
-  const std::string& normal = NormalOf(directory, scratch);
-  const std::string parent = normal == "/" ? normal : normal + "/";
-  for (const std::string& name : Entries(normal)) {
-    if (!Hidden(name) && directories_.contains(parent + name)) names.push_back(name);
-  }
-  return names;
+  return Listed(directory, std::numeric_limits<std::size_t>::max(), directories_);
 }
 
 std::unique_ptr<OpenFile> MemoryFileSystem::Open(const std::string& path, FileError& error) {
@@ -267,6 +253,28 @@ const std::string& MemoryFileSystem::NormalOf(const std::string& path, std::stri
   if (IsNormal(path)) return path;
   scratch = Normal(path);
   return scratch;
+}
+
+// The entries of the directory that are not hidden and that the map holds,
+// in order, at most `most`. The fuzz target lists a directory at every run:
+// the entry's path is formed in one string that keeps its storage.
+template <typename Map>
+std::vector<std::string> MemoryFileSystem::Listed(const std::string& directory, std::size_t most,
+                                                  const Map& map) const {
+  std::string scratch;
+  const std::string& normal = NormalOf(directory, scratch);
+  const std::vector<std::string>& entries = Entries(normal);
+  std::vector<std::string> names;
+  names.reserve(std::min(most, entries.size()));
+  std::string path = normal == "/" ? normal : normal + "/";
+  const std::size_t parent = path.size();
+  for (const std::string& name : entries) {
+    if (names.size() == most) break;
+    path.resize(parent);
+    path += name;
+    if (!Hidden(name) && map.contains(path)) names.push_back(name);
+  }
+  return names;
 }
 
 const std::vector<std::string>& MemoryFileSystem::Entries(const std::string& directory) const {

@@ -100,6 +100,9 @@ class MemoryFileSystem : public FileSystem {
   // The path itself when it is normal, or else its normal form in scratch.
   const std::string& NormalOf(const std::string& path, std::string& scratch) const;
   const std::vector<std::string>& Entries(const std::string& directory) const;
+  template <typename Map>
+  std::vector<std::string> Listed(const std::string& directory, std::size_t most,
+                                  const Map& map) const;
   void AddEntry(const std::string& path);
 
   std::string current_;

@@ -217,9 +217,9 @@ bool ValuesFit(Save save, std::span<const ByteWrite> writes) {
 // used longest ago, or of one whose file the other program removed.
 class GameDirectories {
  public:
-  // The path of each of the setup's files; empty for one whose name repeats
-  // an earlier one's.
-  MemoryFileSystem& SetUp(const GameSetup& setup, std::vector<std::string>& paths) {
+  // The path of each of the setup's files, kept by its directory for the
+  // run; none for one whose name repeats an earlier one's.
+  MemoryFileSystem& SetUp(const GameSetup& setup, std::vector<const std::string*>& paths) {
     // Before any file's expected bytes are pointed at.
     if (originals_.size() < setup.files.size()) originals_.resize(setup.files.size());
     Directory& directory = Find(setup);
@@ -227,8 +227,8 @@ class GameDirectories {
     for (Placed& placed : directory.placed) {
       Renew(directory.files, placed, setup.files[placed.slot]);
     }
-    paths.assign(setup.files.size(), std::string());
-    for (const Placed& placed : directory.placed) paths[placed.slot] = placed.path;
+    paths.assign(setup.files.size(), nullptr);
+    for (const Placed& placed : directory.placed) paths[placed.slot] = &placed.path;
     return directory.files;
   }
 
@@ -471,7 +471,8 @@ void ForgetEverything() {
 // changed it: until then the in-memory file holds its first bytes by its own
 // make, since only a write, which its log shows, can change them.
 struct Followed {
-  std::string path;  // empty: not in the directory (a repeated name, a directory)
+  // None: not in the directory (a repeated name, a directory).
+  const std::string* path = nullptr;
   const GameFile* file = nullptr;
   std::size_t index = 0;
   std::vector<std::uint8_t>* expected = nullptr;  // the first bytes with every change applied
@@ -534,23 +535,23 @@ class CheckingConsole : public VirtualConsole {
     writesSeen_ = files_.WritesMade();
     std::size_t found = 0;
     for (Followed& file : followed_) {
-      if (!file.path.empty() && !file.kept) found += TakeInWrites(file);
+      if (file.path && !file.kept) found += TakeInWrites(file);
     }
     if (found < made) Fault("a write went into a file that is no longer in the directory");
     run_.bytesWritten += made;
   }
 
   std::size_t TakeInWrites(Followed& file) {
-    const std::vector<ByteWrite>& log = files_.Writes(file.path);
+    const std::vector<ByteWrite>& log = files_.Writes(*file.path);
     if (log.size() == file.logSeen) return 0;
     const std::span<const ByteWrite> fresh(log.data() + file.logSeen, log.size() - file.logSeen);
     if (answered_ == Save::kNone) {
       Fault("a write followed the key \"" + Printable(lastKey_) +
             "\"; the program waits now on the " + ScreenName(*this) + " screen");
-    } else if (file.path != SavePath()) {
-      Fault("a save went into " + file.path + " while " + SavePath() + " was open");
+    } else if (*file.path != SavePath()) {
+      Fault("a save went into " + *file.path + " while " + SavePath() + " was open");
     } else {
-      CheckSave(fresh, ExpectedOf(file), files_.WritesSynced(file.path) == log.size());
+      CheckSave(fresh, ExpectedOf(file), files_.WritesSynced(*file.path) == log.size());
     }
     Apply(fresh, ExpectedOf(file));
     file.logSeen = log.size();
@@ -622,24 +623,24 @@ class CheckingConsole : public VirtualConsole {
 
   // The file's bytes now, read into a buffer kept for that.
   void CompareWithExpected(Followed& file) {
-    if (file.path.empty() || !file.expected) return;
+    if (!file.path || !file.expected) return;
     file.compared = true;
     std::unique_ptr<OpenFile> opened;
     OpenFile* handle = file.kept.get();
     if (!handle) {
       FileError error;
-      opened = files_.Open(file.path, error);
+      opened = files_.Open(*file.path, error);
       handle = opened.get();
     }
     FileStatus status;
     FileError error;
     const std::vector<std::uint8_t>& expected = *file.expected;
     if (!handle || !handle->Status(status, error)) {
-      Fault(file.path + " cannot be looked at");
+      Fault(*file.path + " cannot be looked at");
       return;
     }
     if (static_cast<std::size_t>(status.length) != expected.size()) {
-      Fault(file.path + " changed its length from " + std::to_string(expected.size()) + " to " +
+      Fault(*file.path + " changed its length from " + std::to_string(expected.size()) + " to " +
             std::to_string(status.length));
       return;
     }
@@ -647,7 +648,7 @@ class CheckingConsole : public VirtualConsole {
     handle->ReadAt(0, now_, error);
     if (now_.empty() || std::memcmp(now_.data(), expected.data(), now_.size()) == 0) return;
     const auto [mine, theirs] = std::mismatch(expected.begin(), expected.end(), now_.begin());
-    Fault(file.path + " changed at " + std::to_string(mine - expected.begin() + 1) +
+    Fault(*file.path + " changed at " + std::to_string(mine - expected.begin() + 1) +
           " without a logged write");
   }
 
@@ -655,7 +656,7 @@ class CheckingConsole : public VirtualConsole {
     for (const OutsideChange& change : setup_.changes) {
       if (change.beforeKey != run_.keysRead || change.file >= followed_.size()) continue;
       Followed& file = followed_[change.file];
-      if (file.path.empty() || file.kept) continue;
+      if (!file.path || file.kept) continue;
       std::vector<std::uint8_t>& bytes = ExpectedOf(file);
       file.compared = false;
       file.changedOutside = true;
@@ -665,18 +666,18 @@ class CheckingConsole : public VirtualConsole {
             break;
           const auto at = static_cast<std::size_t>(change.position) - 1;
           bytes[at] = static_cast<std::uint8_t>(change.value);
-          files_.Overwrite(file.path, at, bytes[at]);
+          files_.Overwrite(*file.path, at, bytes[at]);
           break;
         }
         case OutsideChange::Kind::kLength:
           if (change.position < 0 || change.position > 2 * L::kLength) break;
           bytes.resize(static_cast<std::size_t>(change.position), 0);
-          files_.Resize(file.path, bytes.size());
+          files_.Resize(*file.path, bytes.size());
           break;
         case OutsideChange::Kind::kRemove: {
           FileError error;
-          file.kept = files_.Open(file.path, error);
-          files_.Remove(file.path);
+          file.kept = files_.Open(*file.path, error);
+          files_.Remove(*file.path);
           break;
         }
       }
@@ -789,7 +790,7 @@ WholeProgramRun RunWholeProgram(const GameSetup& setup, const std::vector<KeyTex
   WholeProgramRun run;
   ForgetEverything();
   GameDirectories& directories = Directories();
-  std::vector<std::string> paths;
+  std::vector<const std::string*> paths;
   MemoryFileSystem& memory = directories.SetUp(setup, paths);
   std::vector<Followed> followed(setup.files.size());
   for (std::size_t i = 0; i < followed.size(); ++i) {
@@ -828,7 +829,7 @@ WholeProgramRun RunWholeProgram(const GameSetup& setup, const std::vector<KeyTex
   }
   ForgetEverything();
   for (const Followed& file : followed) {
-    if (!file.path.empty() && (file.expected || !memory.Writes(file.path).empty())) {
+    if (file.path && (file.expected || !memory.Writes(*file.path).empty())) {
       directories.Touched(file.index, file.changedOutside, file.kept != nullptr);
     }
   }
