@@ -207,24 +207,45 @@ TEST(RandomKeysProperty, ADirectoryMadeInPlaceOfAnotherHoldsOnlyItsOwnSave) {
 }
 
 // A directory run again holds its save as it was set up: what a save wrote
-// is put back, the patches among it too, and so is a byte that the other
-// program changed. The other program's change before the first key makes a
-// run compare the whole file at its end.
+// is put back, the patches among it too, and so is what the other program
+// changed (a byte, or the file cut and lengthened again) and a patch that the
+// next run no longer has. The other program's change before the first key
+// makes a run compare the whole file at its end.
 TEST(RandomKeysProperty, ADirectoryRunAgainHoldsItsSaveAsSetUp) {
   const FilePos mapStart = L::kSprPos - 65536;
+  // Two under the map save's writes, one away from them.
+  const std::vector<ByteWrite> patches{{mapStart, 7}, {mapStart + 1, 9}, {5, 0x33}};
+  const std::vector<std::uint8_t>& save = BaseSaves().at(0).bytes;
   GameSetup setup;
-  setup.files.push_back({.name = "GAME1.SAV",
-                         .bytes = BaseSaves().at(0).bytes,
-                         .patches = {{mapStart, 7}, {mapStart + 1, 9}}});
+  setup.files.push_back({.name = "GAME1.SAV", .bytes = save, .patches = patches});
   const WholeProgramRun saved = RunWholeProgram(setup, {Enter(), Enter(), Key('y')});
   ASSERT_TRUE(saved.faults.empty()) << saved.faults[0];
   ASSERT_EQ(saved.bytesWritten, 16384u);
 
-  for (const FilePos changed : {1, 2}) {
-    setup.changes = {
-        {.beforeKey = 0, .kind = OutsideChange::Kind::kByte, .position = changed, .value = 0x5A}};
+  using Kind = OutsideChange::Kind;
+  const auto change = [](Kind kind, std::int64_t position) {
+    return OutsideChange{
+        .beforeKey = 0, .kind = kind, .file = 0, .position = position, .value = 0x5A};
+  };
+  const std::vector<OutsideChange> cutAndLengthened{change(Kind::kLength, 100),
+                                                    change(Kind::kLength, std::ssize(save))};
+  struct Again {
+    const char* what;
+    std::vector<OutsideChange> changes;
+    std::vector<ByteWrite> patches;
+  };
+  const std::vector<Again> runs{
+      {"other patch", {change(Kind::kByte, 1)}, {{mapStart + 2, 5}}},
+      {"byte 1", {change(Kind::kByte, 1)}, patches},
+      {"byte 2", {change(Kind::kByte, 2)}, patches},
+      {"cut", cutAndLengthened, patches},
+      {"after the cut", {change(Kind::kByte, 1)}, patches},
+  };
+  for (const Again& again : runs) {
+    setup.files[0].patches = again.patches;
+    setup.changes = again.changes;
     const WholeProgramRun looked = RunWholeProgram(setup, {Enter(), Enter(), Key('N'), Key('X')});
-    EXPECT_TRUE(looked.faults.empty()) << "byte " << changed << ": " << looked.faults[0];
+    EXPECT_TRUE(looked.faults.empty()) << again.what << ": " << looked.faults[0];
     EXPECT_EQ(looked.bytesWritten, 0u);
   }
 }
