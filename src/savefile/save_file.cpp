@@ -81,7 +81,10 @@ bool ReadWholeFile(SaveFileError& error) {
     if (got == 0) break;  // cut short by another program: the rest reads as 0
     done += static_cast<std::size_t>(got);
   }
-  std::fill(copy.begin() + static_cast<std::ptrdiff_t>(done), copy.end(), 0);
+  // One memset: the library's fill over the vector with an int is a loop of
+  // single bytes, which a build with the sanitizers keeps as one, a quarter of
+  // a million steps for a save cut near its start.
+  if (done < copy.size()) std::memset(copy.data() + done, 0, copy.size() - done);
   return true;
 }
 
