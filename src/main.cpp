@@ -112,34 +112,39 @@ int RunEditor() {
   }
   UseConsole(*terminal);
   UseFileSystem(PlatformFileSystem());
+  int status = kEndedNormally;
+  int signalNumber = 0;
   try {
     MainProgram();
   } catch (const ConsoleEnded& end) {
     // Asked for between two polls (Ctrl-C, the window closed), so no save
     // was cut short.
-    terminal.reset();
-    TellWhatWasWritten();
-    return end.ExitStatus();
+    status = end.ExitStatus();
+    signalNumber = end.SignalNumber();
   } catch (const std::exception& failure) {
     // ConsoleLost among them: the screens have unwound, and the terminal is
     // put back as far as it still can be.
+    HoldEndRequests();
     terminal.reset();
     std::fprintf(stderr, "savedit: %s\n", failure.what());
     TellWhatWasWritten();
-    return kFailed;
+    return EndProgram(kFailed, 0);
   }
+  HoldEndRequests();
   terminal.reset();
   TellWhatWasWritten();
-  return kEndedNormally;
+  return EndProgram(status, signalNumber);
 }
 
 // Any letter in the main menu ends the program at once: this is how a player
 // sees afterwards whether a save went into a file.
 void TellWhatWasWritten() {
+  std::string lines;
   for (const savedit::FileWritten& file : savedit::FilesWritten()) {
-    std::printf("savedit: %zu %s written to %s\n", file.bytes, file.bytes == 1 ? "byte" : "bytes",
-                Printable(file.path).c_str());
+    lines += "savedit: " + std::to_string(file.bytes) + (file.bytes == 1 ? " byte" : " bytes") +
+             " written to " + Printable(file.path) + "\n";
   }
+  if (!lines.empty()) savedit::TellAccount(lines);
 }
 
 // A help text that never reached its reader (a closed pipe, a full disk) is a

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -40,12 +41,33 @@ class ConsoleLost : public std::runtime_error {
 // polls, so a confirmed save is always written whole.
 class ConsoleEnded : public std::runtime_error {
  public:
-  ConsoleEnded(const std::string& why, int exitStatus)
-      : std::runtime_error(why), exitStatus_(exitStatus) {}
+  ConsoleEnded(const std::string& why, int exitStatus, int signalNumber = 0)
+      : std::runtime_error(why), exitStatus_(exitStatus), signalNumber_(signalNumber) {}
   int ExitStatus() const { return exitStatus_; }
+  // The signal that asked for the end (Unix); 0 for a console control event.
+  int SignalNumber() const { return signalNumber_; }
 
  private:
   int exitStatus_;
+  int signalNumber_;
 };
+
+// The way out, the same on every platform, in this order: main calls
+// HoldEndRequests, puts the console back, tells the account with TellAccount,
+// and returns what EndProgram gives.
+//
+// From HoldEndRequests on, a request to end that comes (a signal, a control
+// event) waits for EndProgram, so that the account is told whatever comes;
+// and a standard output that is gone (a closed pipe, a hung-up terminal) is a
+// failed write, never a death or a wait without end.
+void HoldEndRequests();
+// The account: lines of UTF-8, each ending in "\n", on standard output as the
+// platform shows such text.
+void TellAccount(std::string_view lines);
+// Ends the program as it was asked to end: by the signal it was asked with,
+// or by one that came while the end was held, with its default action (the
+// shell then sees 128 and its number); otherwise gives back `status` for main
+// to return.
+int EndProgram(int status, int signalNumber);
 
 }  // namespace savedit

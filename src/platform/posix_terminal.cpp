@@ -16,6 +16,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -745,6 +746,17 @@ std::unique_ptr<Console> OpenTerminal(const TerminalOptions& options, std::strin
 
 std::unique_ptr<Console> OpenPlatformConsole(std::string& error) {
   return OpenTerminal({.utf8 = UserLocaleIsUtf8()}, error);
+}
+
+void HoldEndRequests() {}
+
+void TellAccount(std::string_view lines) {
+  std::fwrite(lines.data(), 1, lines.size(), stdout);
+  std::fflush(stdout);
+}
+
+int EndProgram(int status, int /*signalNumber*/) {
+  return status;
 }
 
 }  // namespace savedit

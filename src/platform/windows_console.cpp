@@ -33,8 +33,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console_keys.h"
@@ -492,6 +494,17 @@ std::unique_ptr<Console> OpenPlatformConsole(std::string& error) {
   auto console = std::make_unique<WindowsConsole>();
   if (!console->Open(error)) return nullptr;
   return console;
+}
+
+void HoldEndRequests() {}
+
+void TellAccount(std::string_view lines) {
+  std::fwrite(lines.data(), 1, lines.size(), stdout);
+  std::fflush(stdout);
+}
+
+int EndProgram(int status, int /*signalNumber*/) {
+  return status;
 }
 
 }  // namespace savedit
