@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,8 +16,8 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -55,10 +56,11 @@ constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
 // it, and the terminal is given back from the last stage taken to the first.
 enum Stage : int {
   kNothing,
-  kWakePipe,  // the self-pipe by which a signal ends the wait for a key
-  kHandlers,  // the signal handlers, recording into the session
-  kRawModes,  // the input's raw mode
-  kScreen,    // the screen's modes; given back, it also discards unread keys
+  kOwnOutput,  // the program's own open of the terminal, which it writes
+  kWakePipe,   // the self-pipe by which a signal ends the wait for a key
+  kHandlers,   // the signal handlers, recording into the session
+  kRawModes,   // the input's raw mode
+  kScreen,     // the screen's modes; given back, it also discards unread keys
 };
 
 // How long a write may wait for a terminal that does not take its bytes.
@@ -74,10 +76,10 @@ enum class Patience {
 // safe in a handler.
 struct TerminalSession {
   int input = -1;
-  int output = -1;
+  int given = -1;   // the output as the program was given it, shared with the shell
+  int output = -1;  // the program's own open of that terminal, non-blocking
   bool inputIsTerminal = false;
   termios foundModes{};
-  int foundOutputFlags = -1;  // -1: unknown, so never changed
   int wakeRead = -1;
   int wakeWrite = -1;
   std::array<struct sigaction, std::size(kHandledSignals)> previousActions{};
@@ -121,14 +123,12 @@ bool WaitUntilWritable(TerminalSession& session, Patience patience, Clock::time_
   }
 }
 
-// Writes without ever blocking in write(): the output is non-blocking for the
-// time of the write and then as it was found, so that the shell, which shares
-// it, never sees the change. 0 when written or given up, else the errno of a
-// terminal that is gone. Safe in a signal handler with Patience::kNotAtAll.
+// Writes without ever blocking in write(), through the program's own open of
+// the terminal: no flag of the shell's is ever changed, so a program killed
+// in the middle leaves the shell's terminal as it was. 0 when written or
+// given up, else the errno of a terminal that is gone. Safe in a signal
+// handler with Patience::kNotAtAll.
 int WriteToTerminal(TerminalSession& session, std::string_view bytes, Patience patience) {
-  const int found = session.foundOutputFlags;
-  const bool madeNonBlocking = found != -1 && (found & O_NONBLOCK) == 0 &&
-                               fcntl(session.output, F_SETFL, found | O_NONBLOCK) == 0;
   const Clock::time_point deadline =
       patience == Patience::kBriefly ? Clock::now() + kPutBackWait : Clock::time_point::max();
   int failure = 0;
@@ -138,15 +138,12 @@ int WriteToTerminal(TerminalSession& session, std::string_view bytes, Patience p
       bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
-    // Interrupted or full; a blocking output (its flags unknown) is
-    // interrupted by a terminating signal, whose handler does not restart it.
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       failure = errno;
       break;
     }
     if (patience == Patience::kNotAtAll || !WaitUntilWritable(session, patience, deadline)) break;
   }
-  if (madeNonBlocking) fcntl(session.output, F_SETFL, found);
   return failure;
 }
 
@@ -234,6 +231,28 @@ void RemoveHandlers(const TerminalSession& session) {
   }
 }
 
+// The terminal that fd is, opened anew for the program alone and
+// non-blocking: through its name, or through /dev/tty when it is the
+// process's controlling terminal. -1, with errno telling why, when it cannot
+// be.
+int OpenTerminalAnew(int fd) {
+  constexpr int kFlags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  struct stat shown {};
+  if (fstat(fd, &shown) != 0) return -1;
+  const char* name = ttyname(fd);
+  const int own = name != nullptr ? open(name, kFlags) : -1;
+  int failure = errno;
+  struct stat opened {};
+  if (own >= 0 && fstat(own, &opened) == 0 && opened.st_rdev == shown.st_rdev) return own;
+  if (own >= 0) {
+    close(own);
+    failure = ENODEV;  // the name now stands for another device
+  }
+  if (tcgetpgrp(fd) != -1) return open("/dev/tty", kFlags);
+  errno = failure;
+  return -1;
+}
+
 bool MakeWakePipe(TerminalSession& session) {
   int ends[2];
   if (pipe(ends) != 0) return false;
@@ -249,6 +268,11 @@ bool MakeWakePipe(TerminalSession& session) {
 // One step of the set-up; false, with error telling why, when it failed.
 bool SetUpStage(TerminalSession& session, Stage stage, std::string& error) {
   switch (stage) {
+    case kOwnOutput:
+      session.output = OpenTerminalAnew(session.given);
+      if (session.output >= 0) return true;
+      error = std::string("cannot open the terminal: ") + std::strerror(errno);
+      return false;
     case kWakePipe:
       if (MakeWakePipe(session)) return true;
       error = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -295,6 +319,10 @@ void TearDownStage(TerminalSession& session, Stage stage, Patience patience) {
       close(session.wakeRead);
       close(session.wakeWrite);
       session.wakeRead = session.wakeWrite = -1;
+      break;
+    case kOwnOutput:
+      close(session.output);
+      session.output = -1;
       break;
     case kNothing:
       break;
@@ -458,7 +486,7 @@ class TerminalConsole final : public Console {
 TerminalConsole::TerminalConsole(const TerminalOptions& options)
     : options_(options), glyphs_(GlyphTable(options.utf8)) {
   session_.input = options.input;
-  session_.output = options.output;
+  session_.given = options.output;
 }
 
 bool TerminalConsole::Open(std::string& error) {
@@ -473,7 +501,6 @@ bool TerminalConsole::Open(std::string& error) {
     error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
     return false;
   }
-  session_.foundOutputFlags = fcntl(session_.output, F_GETFL);
   if (!SetUp(session_, kScreen, error)) return false;
   CheckWindowSize();
   flushDue_ = Clock::now() + kFlushInterval;
@@ -579,7 +606,7 @@ void TerminalConsole::TakeTerminalAgain() {
 }
 
 void TerminalConsole::CheckWindowSize() {
-  window_ = ReadWindowSize(options_.output);
+  window_ = ReadWindowSize(session_.output);
   tooSmall_ = WindowTooSmall(window_);
   if (tooSmall_) ShowTooSmall();
 }

@@ -25,12 +25,13 @@
 // up to a second before it answers the empty text, so polling loops idle
 // rather than spin; a key, a signal or a window change ends the wait at once.
 //
-// The terminal is set up in one ordered chain (a wake-up pipe, the signal
-// handlers, raw mode, the screen's modes) and put back in the reverse order,
-// as it was found, on every way out: when the console is destroyed, when a
-// step of the set-up fails, at exit(), on SIGINT, SIGTERM, SIGHUP, SIGQUIT and
-// SIGABRT, and on Ctrl-Z. Putting it back also discards the keys not yet read,
-// so that the rest of a paste never reaches the shell.
+// The terminal is set up in one ordered chain (the program's own open of the
+// terminal, a wake-up pipe, the signal handlers, raw mode, the screen's modes)
+// and put back in the reverse order, as it was found, on every way out: when
+// the console is destroyed, when a step of the set-up fails, at exit(), on
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT, and on Ctrl-Z. Putting it back
+// also discards the keys not yet read, so that the rest of a paste never
+// reaches the shell.
 //
 // The signal handlers only record the signal and wake the wait; PollKey does
 // the work, so nothing that happens between two polls (a save) is cut by a
@@ -42,13 +43,15 @@
 // process group) the terminal is set up again and repainted. SIGABRT and
 // exit() cannot wait for the next poll: their put-back is done on the spot.
 //
-// Writing never blocks the program for good: the output is made non-blocking
-// for each write and put back as it was found. A frame waits for a terminal
-// that does not read until it reads again or a terminating signal comes; a
-// put-back waits a quarter of a second at most (none at all in a signal
-// handler or at exit()), and what the terminal does not take is dropped. So a
-// terminating signal ends the program within a second even when the terminal
-// has stopped reading.
+// Writing never blocks the program for good: the screen is written through
+// the program's own open of the terminal (its name, or /dev/tty), which is
+// non-blocking, so that no flag of the description the shell shares is ever
+// changed, even when the program is killed in the middle of a write. A frame
+// waits for a terminal that does not read until it reads again or a
+// terminating signal comes; a put-back waits a quarter of a second at most
+// (none at all in a signal handler or at exit()), and what the terminal does
+// not take is dropped. So a terminating signal ends the program within a
+// second even when the terminal has stopped reading.
 //
 // After SIGWINCH the whole screen is repainted; while the window is smaller
 // than 80x25, the window is blanked in the normal colours and one line asks

@@ -517,6 +517,20 @@ TEST_F(TerminalTest, ATerminatingSignal_EndsTheProgramWithinASecond_WhenTheTermi
   EXPECT_TRUE(SameModes(pty_.Modes(), before));
 }
 
+// The terminal's open file description is the shell's too: a flag set on it
+// would outlive a program killed in the middle of a write, and the shell's
+// next reads and writes would fail with EAGAIN.
+TEST_F(TerminalTest, AProgramKilledWhileTheTerminalReadsNothing_LeavesTheShellsTerminalBlocking) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) RepaintForever(pty_);
+  const bool stalled = OutputStalls(pty_);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(stalled);
+  EXPECT_EQ(fcntl(pty_.Slave(), F_GETFL) & O_NONBLOCK, 0);
+}
+
 TEST_F(TerminalTest, CtrlZ_DuringAFramesWrite_PutsTheTerminalBackAfterTheFrame) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
