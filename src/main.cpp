@@ -71,11 +71,12 @@ Exit status:
   131  Ctrl-\ (SIGQUIT)
   134  an internal error (SIGABRT)
   143  SIGTERM; on Windows the user logs off or the system shuts down
-Ended by a signal, savedit puts the terminal back and dies of the signal,
-which the shell shows as 128 and the signal's number; a save being written is
-finished first. Ctrl-Z suspends savedit with the terminal put back, and "fg"
-brings its screen back. On Windows the console is put back likewise and
-savedit ends with the status above, after telling what it wrote.
+Ended by a signal, savedit puts the terminal back, tells what it wrote (not
+after an internal error) and dies of the signal, which the shell shows as 128
+and the signal's number; a save being written is finished first. Ctrl-Z
+suspends savedit with the terminal put back, and "fg" brings its screen back.
+On Windows the console is put back likewise and savedit ends with the status
+above, after telling what it wrote.
 )";
 
 int RunEditor();

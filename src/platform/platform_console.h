@@ -2,10 +2,10 @@
 // terminal on Unix (terminal.h), the Windows console (windows_console.cpp).
 //
 // Each draws the screen in the user's window and gives back the window as it
-// was found on every way out. How the user or the system ends the program
-// differs: on Unix a signal, which the terminal turns into the signal's own
-// end once the terminal is back; on Windows a control event, which PollKey
-// turns into ConsoleEnded (control_events.h tells the statuses).
+// was found on every way out. The user or the system asks the program to end
+// by a signal on Unix (posix_signals.h tells which) and by a control event on
+// Windows (control_events.h tells the statuses); PollKey turns either into
+// ConsoleEnded.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,15 +17,16 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/key_reader.h"
 #include "console/screen_grid.h"
 #include "console/window_notice.h"
+#include "platform/posix_signals.h"
 
 namespace savedit {
 
@@ -37,6 +39,9 @@ constexpr auto kFlushInterval = std::chrono::milliseconds(50);
 // take its bytes: a slow terminal gets its screen back, a stalled one does not
 // hold up the end of the program.
 constexpr auto kPutBackWait = std::chrono::milliseconds(250);
+// How often the account, waiting for a terminal that does not take it, looks
+// whether the program has been asked to end.
+constexpr int kAccountLookMs = 50;
 // A window reported larger than this is blanked only this far for the
 // too-small notice.
 constexpr int kLargestWindow = 1000;
@@ -48,17 +53,15 @@ constexpr std::string_view kSetUp = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036s\x1b
 constexpr std::string_view kRestore = "\x1b[?1036r\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
 
-constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                   SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
-
 // The set-up of the terminal, in its order; each stage rests on those before
 // it, and the terminal is given back from the last stage taken to the first.
 enum Stage : int {
   kNothing,
-  kWakePipe,  // the self-pipe by which a signal ends the wait for a key
-  kHandlers,  // the signal handlers, recording into the session
-  kRawModes,  // the input's raw mode
-  kScreen,    // the screen's modes; given back, it also discards unread keys
+  kOwnOutput,  // the program's own open of the terminal, which it writes
+  kWakePipe,   // the self-pipe by which a signal ends the wait for a key
+  kHandlers,   // the signal handlers, recording into the session
+  kRawModes,   // the input's raw mode
+  kScreen,     // the screen's modes; given back, it also discards unread keys
 };
 
 // How long a write may wait for a terminal that does not take its bytes.
@@ -68,21 +71,26 @@ enum class Patience {
   kNotAtAll,      // a put-back in a signal handler or at exit(): what it takes at once
 };
 
+// A signal the terminal took over, with what it had before.
+struct TakenSignal {
+  int number = 0;
+  struct sigaction previous {};
+};
+
 // All there is of the terminal's life: what was found, how far it has been
 // taken, and what the signal handlers recorded for PollKey to act on. Only
 // what a handler may touch is touched there, and only with calls that are
 // safe in a handler.
 struct TerminalSession {
   int input = -1;
-  int output = -1;
+  int given = -1;   // the output as the program was given it, shared with the shell
+  int output = -1;  // the program's own open of that terminal, non-blocking
   bool inputIsTerminal = false;
   termios foundModes{};
-  int foundOutputFlags = -1;  // -1: unknown, so never changed
   int wakeRead = -1;
   int wakeWrite = -1;
-  std::array<struct sigaction, std::size(kHandledSignals)> previousActions{};
+  std::vector<TakenSignal> taken;  // filled before the first handler is set
   volatile sig_atomic_t stage = kNothing;
-  volatile sig_atomic_t terminatingSignal = 0;  // the first that came
   volatile sig_atomic_t suspendAsked = 0;
   volatile sig_atomic_t resumed = 0;
   volatile sig_atomic_t windowResized = 0;
@@ -91,10 +99,6 @@ struct TerminalSession {
 // The session of the one terminal console, for the signal handlers and exit().
 std::atomic<TerminalSession*> activeSession{nullptr};
 static_assert(std::atomic<TerminalSession*>::is_always_lock_free);
-
-bool TerminatingSignalCame(const TerminalSession& session) {
-  return session.terminatingSignal != 0;
-}
 
 void DrainWakePipe(const TerminalSession& session) {
   char buffer[64];
@@ -105,7 +109,7 @@ void DrainWakePipe(const TerminalSession& session) {
 // Until the output takes bytes again; false when the patience ran out.
 bool WaitUntilWritable(TerminalSession& session, Patience patience, Clock::time_point deadline) {
   for (;;) {
-    if (patience == Patience::kUntilWritten && TerminatingSignalCame(session)) return false;
+    if (patience == Patience::kUntilWritten && EndRequest() != 0) return false;
     int timeout = -1;
     if (patience == Patience::kBriefly) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
@@ -121,14 +125,12 @@ bool WaitUntilWritable(TerminalSession& session, Patience patience, Clock::time_
   }
 }
 
-// Writes without ever blocking in write(): the output is non-blocking for the
-// time of the write and then as it was found, so that the shell, which shares
-// it, never sees the change. 0 when written or given up, else the errno of a
-// terminal that is gone. Safe in a signal handler with Patience::kNotAtAll.
+// Writes without ever blocking in write(), through the program's own open of
+// the terminal: no flag of the shell's is ever changed, so a program killed
+// in the middle leaves the shell's terminal as it was. 0 when written or
+// given up, else the errno of a terminal that is gone. Safe in a signal
+// handler with Patience::kNotAtAll.
 int WriteToTerminal(TerminalSession& session, std::string_view bytes, Patience patience) {
-  const int found = session.foundOutputFlags;
-  const bool madeNonBlocking = found != -1 && (found & O_NONBLOCK) == 0 &&
-                               fcntl(session.output, F_SETFL, found | O_NONBLOCK) == 0;
   const Clock::time_point deadline =
       patience == Patience::kBriefly ? Clock::now() + kPutBackWait : Clock::time_point::max();
   int failure = 0;
@@ -138,15 +140,12 @@ int WriteToTerminal(TerminalSession& session, std::string_view bytes, Patience p
       bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
-    // Interrupted or full; a blocking output (its flags unknown) is
-    // interrupted by a terminating signal, whose handler does not restart it.
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       failure = errno;
       break;
     }
     if (patience == Patience::kNotAtAll || !WaitUntilWritable(session, patience, deadline)) break;
   }
-  if (madeNonBlocking) fcntl(session.output, F_SETFL, found);
   return failure;
 }
 
@@ -155,47 +154,66 @@ void Wake(const TerminalSession& session) {
   if (write(session.wakeWrite, &byte, 1) < 0) return;  // the pipe is full: a wake is pending anyway
 }
 
-// The handler of every signal but SIGABRT: it records, and wakes the wait.
-void RecordSignal(int signalNumber) {
+// The handlers of the ends and the news only record what came, and wake the
+// wait for a key, where PollKey acts on it.
+void RecordEnd(int signalNumber) {
+  const int savedErrno = errno;
+  RecordEndRequest(signalNumber);
+  if (TerminalSession* session = activeSession.load()) Wake(*session);
+  errno = savedErrno;
+}
+
+void RecordNews(volatile sig_atomic_t TerminalSession::*news) {
   const int savedErrno = errno;
   if (TerminalSession* session = activeSession.load()) {
-    switch (signalNumber) {
-      case SIGTSTP:
-        session->suspendAsked = 1;
-        break;
-      case SIGCONT:
-        session->resumed = 1;
-        break;
-      case SIGWINCH:
-        session->windowResized = 1;
-        break;
-      default:
-        if (session->terminatingSignal == 0) session->terminatingSignal = signalNumber;
-    }
+    session->*news = 1;
     Wake(*session);
   }
   errno = savedErrno;
 }
 
-void SetAction(int signalNumber, void (*handler)(int)) {
+void RecordSuspend(int) {
+  RecordNews(&TerminalSession::suspendAsked);
+}
+
+void RecordResume(int) {
+  RecordNews(&TerminalSession::resumed);
+}
+
+void RecordResize(int) {
+  RecordNews(&TerminalSession::windowResized);
+}
+
+void PutBackAndCrash(int signalNumber);
+
+using Handler = void (*)(int);
+
+Handler HandlerFor(SignalCourse course) {
+  switch (course) {
+    case SignalCourse::kIgnore:
+      return SIG_IGN;
+    case SignalCourse::kEnd:
+      return RecordEnd;
+    case SignalCourse::kCrash:
+      return PutBackAndCrash;
+    case SignalCourse::kSuspend:
+      return RecordSuspend;
+    case SignalCourse::kResume:
+      return RecordResume;
+    case SignalCourse::kResize:
+      return RecordResize;
+  }
+  return SIG_DFL;
+}
+
+// No signal makes the program's own calls fail (a save's writes above all):
+// the waits in poll() end anyway, and the wake-up pipe tells them why.
+void SetAction(int signalNumber, Handler handler) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  // A window change or a resume never makes the program's own calls fail; a
-  // terminating signal does, so that a write blocked on a stalled terminal
-  // returns.
-  const bool news = signalNumber == SIGTSTP || signalNumber == SIGCONT || signalNumber == SIGWINCH;
-  action.sa_flags = news ? SA_RESTART : 0;
+  action.sa_flags = SA_RESTART;
   sigaction(signalNumber, &action, nullptr);
-}
-
-void RaiseWithDefaultAction(int signalNumber) {
-  SetAction(signalNumber, SIG_DFL);
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
-  raise(signalNumber);
 }
 
 termios RawModes(termios modes) {
@@ -209,29 +227,54 @@ termios RawModes(termios modes) {
 }
 
 void TearDown(TerminalSession& session, Stage to, Patience patience);
-void OnAbort(int signalNumber);
 void PutBackAtExit();
 
+// The room for every signal is made first, so that a crash handler reading
+// the list meanwhile never finds it moved.
 void InstallHandlers(TerminalSession& session) {
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], nullptr, &session.previousActions[i]);
-  }
   static const bool registered = std::atexit(PutBackAtExit) == 0;
   (void)registered;
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    const int signalNumber = kHandledSignals[i];
+  ForgetEndRequest();
+  session.taken.clear();
+  session.taken.reserve(SignalTable().size());
+  for (const SignalRule& rule : SignalTable()) {
+    struct sigaction previous {};
+    if (sigaction(rule.number, nullptr, &previous) != 0) continue;
     // A signal that was ignored when the program started stays ignored, as
     // the user or the shell asked; a resume and a window change are only news.
-    const bool news = signalNumber == SIGCONT || signalNumber == SIGWINCH;
-    if (!news && session.previousActions[i].sa_handler == SIG_IGN) continue;
-    SetAction(signalNumber, signalNumber == SIGABRT ? OnAbort : RecordSignal);
+    const bool news = rule.course == SignalCourse::kResume || rule.course == SignalCourse::kResize;
+    if (!news && previous.sa_handler == SIG_IGN) continue;
+    session.taken.push_back({rule.number, previous});
+    SetAction(rule.number, HandlerFor(rule.course));
   }
 }
 
 void RemoveHandlers(const TerminalSession& session) {
-  for (std::size_t i = 0; i < std::size(kHandledSignals); ++i) {
-    sigaction(kHandledSignals[i], &session.previousActions[i], nullptr);
+  for (const TakenSignal& signal : session.taken) {
+    sigaction(signal.number, &signal.previous, nullptr);
   }
+}
+
+// The terminal that fd is, opened anew for the program alone and
+// non-blocking: through its name, or through /dev/tty when it is the
+// process's controlling terminal. -1, with errno telling why, when it cannot
+// be.
+int OpenTerminalAnew(int fd) {
+  constexpr int kFlags = O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  struct stat shown {};
+  if (fstat(fd, &shown) != 0) return -1;
+  const char* name = ttyname(fd);
+  const int own = name != nullptr ? open(name, kFlags) : -1;
+  int failure = errno;
+  struct stat opened {};
+  if (own >= 0 && fstat(own, &opened) == 0 && opened.st_rdev == shown.st_rdev) return own;
+  if (own >= 0) {
+    close(own);
+    failure = ENODEV;  // the name now stands for another device
+  }
+  if (tcgetpgrp(fd) != -1) return open("/dev/tty", kFlags);
+  errno = failure;
+  return -1;
 }
 
 bool MakeWakePipe(TerminalSession& session) {
@@ -249,6 +292,11 @@ bool MakeWakePipe(TerminalSession& session) {
 // One step of the set-up; false, with error telling why, when it failed.
 bool SetUpStage(TerminalSession& session, Stage stage, std::string& error) {
   switch (stage) {
+    case kOwnOutput:
+      session.output = OpenTerminalAnew(session.given);
+      if (session.output >= 0) return true;
+      error = std::string("cannot open the terminal: ") + std::strerror(errno);
+      return false;
     case kWakePipe:
       if (MakeWakePipe(session)) return true;
       error = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -296,6 +344,10 @@ void TearDownStage(TerminalSession& session, Stage stage, Patience patience) {
       close(session.wakeWrite);
       session.wakeRead = session.wakeWrite = -1;
       break;
+    case kOwnOutput:
+      close(session.output);
+      session.output = -1;
+      break;
     case kNothing:
       break;
   }
@@ -325,17 +377,49 @@ void TearDown(TerminalSession& session, Stage to, Patience patience) {
   }
 }
 
-// A crash cannot wait for the next poll: the terminal is put back on the spot.
-void OnAbort(int signalNumber) {
+// A crash cannot wait for the next poll: the terminal is put back on the
+// spot, and the signal then gets the action it had before the terminal was
+// taken, which ends the program.
+void PutBackAndCrash(int signalNumber) {
+  struct sigaction before {};
+  before.sa_handler = SIG_DFL;
+  sigemptyset(&before.sa_mask);
   if (TerminalSession* session = activeSession.load()) {
     TearDown(*session, kHandlers, Patience::kNotAtAll);
+    for (const TakenSignal& signal : session->taken) {
+      if (signal.number == signalNumber) before = signal.previous;
+    }
   }
-  RaiseWithDefaultAction(signalNumber);
+  sigaction(signalNumber, &before, nullptr);
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+  raise(signalNumber);
 }
 
 void PutBackAtExit() {
   if (TerminalSession* session = activeSession.load()) {
     TearDown(*session, kHandlers, Patience::kNotAtAll);
+  }
+}
+
+// Until all is written or the output is gone. Once the program has been
+// asked to end, a terminal that takes nothing for kPutBackWait is given up,
+// so that the program still ends soon when its terminal has stopped reading.
+void WriteAccount(int fd, std::string_view bytes) {
+  std::optional<Clock::time_point> giveUp;
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+    if (!giveUp && EndAsked()) giveUp = Clock::now() + kPutBackWait;
+    if (giveUp && Clock::now() >= *giveUp) return;
+    pollfd out{fd, POLLOUT, 0};
+    poll(&out, 1, kAccountLookMs);
   }
 }
 
@@ -458,7 +542,7 @@ class TerminalConsole final : public Console {
 TerminalConsole::TerminalConsole(const TerminalOptions& options)
     : options_(options), glyphs_(GlyphTable(options.utf8)) {
   session_.input = options.input;
-  session_.output = options.output;
+  session_.given = options.output;
 }
 
 bool TerminalConsole::Open(std::string& error) {
@@ -473,20 +557,18 @@ bool TerminalConsole::Open(std::string& error) {
     error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
     return false;
   }
-  session_.foundOutputFlags = fcntl(session_.output, F_GETFL);
   if (!SetUp(session_, kScreen, error)) return false;
   CheckWindowSize();
   flushDue_ = Clock::now() + kFlushInterval;
   return true;
 }
 
-// A terminating signal that came after the last poll still ends the program
-// by its default action, once the terminal is back.
+// A request to end that came after the last poll stays recorded, for
+// EndProgram to end the program by once the account is told.
 TerminalConsole::~TerminalConsole() {
   if (!ownsSession_) return;
   TearDown(session_, kNothing, Patience::kBriefly);
   activeSession = nullptr;
-  if (TerminatingSignalCame(session_)) RaiseWithDefaultAction(session_.terminatingSignal);
 }
 
 void TerminalConsole::ClearScreen() {
@@ -527,28 +609,29 @@ KeyText TerminalConsole::PollKey() {
 // is never put back in the middle of a frame.
 void TerminalConsole::ActOnSignals() {
   DrainWakePipe(session_);
-  if (TerminatingSignalCame(session_)) EndBySignal(session_.terminatingSignal);
+  if (const int asked = EndRequest()) EndBySignal(asked);
   if (session_.suspendAsked != 0) Suspend();
   HandleScreenEvents();
   if (!lost_.empty()) EndAsLost(lost_);
 }
 
 bool TerminalConsole::SignalsRecorded() const {
-  return TerminatingSignalCame(session_) || session_.suspendAsked != 0 || session_.resumed != 0 ||
+  return EndRequest() != 0 || session_.suspendAsked != 0 || session_.resumed != 0 ||
          session_.windowResized != 0;
 }
 
+// main puts the terminal back, tells the account, and EndProgram ends the
+// program by the signal, so that the shell sees 128 and its number.
 void TerminalConsole::EndBySignal(int signalNumber) {
-  TearDown(session_, kNothing, Patience::kBriefly);
-  RaiseWithDefaultAction(signalNumber);
-  std::_Exit(128 + signalNumber);  // not reached: the default action of each ends the program
+  throw ConsoleEnded("ended by signal " + std::to_string(signalNumber), 128 + signalNumber,
+                     signalNumber);
 }
 
 void TerminalConsole::Suspend() {
   session_.suspendAsked = 0;
   TearDown(session_, kHandlers, Patience::kBriefly);
   RaiseWithDefaultAction(SIGTSTP);  // stops here until SIGCONT
-  SetAction(SIGTSTP, RecordSignal);
+  SetAction(SIGTSTP, RecordSuspend);
   // Also when the stop was refused (an orphaned process group): the terminal
   // has been put back and must be taken again.
   session_.resumed = 1;
@@ -579,7 +662,7 @@ void TerminalConsole::TakeTerminalAgain() {
 }
 
 void TerminalConsole::CheckWindowSize() {
-  window_ = ReadWindowSize(options_.output);
+  window_ = ReadWindowSize(session_.output);
   tooSmall_ = WindowTooSmall(window_);
   if (tooSmall_) ShowTooSmall();
 }
@@ -719,7 +802,7 @@ bool TerminalConsole::WaitForInput(int milliseconds, bool wakeOnSignals) {
 // A hang-up also sends SIGHUP, which may come first: then the program ends
 // by it, as it would have a moment later.
 void TerminalConsole::EndAsLost(const std::string& why) {
-  if (TerminatingSignalCame(session_)) EndBySignal(session_.terminatingSignal);
+  if (const int asked = EndRequest()) EndBySignal(asked);
   throw TerminalLost("the terminal is gone: " + why);
 }
 
@@ -748,15 +831,12 @@ std::unique_ptr<Console> OpenPlatformConsole(std::string& error) {
   return OpenTerminal({.utf8 = UserLocaleIsUtf8()}, error);
 }
 
-void HoldEndRequests() {}
-
+// On a terminal, through an open of its own, as the screen was: never a
+// wait without end, and no flag of the shell's changed.
 void TellAccount(std::string_view lines) {
-  std::fwrite(lines.data(), 1, lines.size(), stdout);
-  std::fflush(stdout);
-}
-
-int EndProgram(int status, int /*signalNumber*/) {
-  return status;
+  const int own = isatty(STDOUT_FILENO) == 1 ? OpenTerminalAnew(STDOUT_FILENO) : -1;
+  WriteAccount(own >= 0 ? own : STDOUT_FILENO, lines);
+  if (own >= 0) close(own);
 }
 
 }  // namespace savedit

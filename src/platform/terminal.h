@@ -25,38 +25,44 @@
 // up to a second before it answers the empty text, so polling loops idle
 // rather than spin; a key, a signal or a window change ends the wait at once.
 //
-// The terminal is set up in one ordered chain (a wake-up pipe, the signal
-// handlers, raw mode, the screen's modes) and put back in the reverse order,
-// as it was found, on every way out: when the console is destroyed, when a
-// step of the set-up fails, at exit(), on SIGINT, SIGTERM, SIGHUP, SIGQUIT and
-// SIGABRT, and on Ctrl-Z. Putting it back also discards the keys not yet read,
-// so that the rest of a paste never reaches the shell.
+// The terminal is set up in one ordered chain (the program's own open of the
+// terminal, a wake-up pipe, the signal handlers, raw mode, the screen's
+// modes) and put back in the reverse order, as it was found, on every way
+// out: when the console is destroyed, when a step of the set-up fails, at
+// exit(), on a crash signal, and on Ctrl-Z. Putting it back also discards the
+// keys not yet read, so that the rest of a paste never reaches the shell.
 //
-// The signal handlers only record the signal and wake the wait; PollKey does
-// the work, so nothing that happens between two polls (a save) is cut by a
-// signal, and no put-back lands inside a frame. A terminating signal puts the
-// terminal back and ends the program by the signal's default action; one that
-// came after the last poll does so when the console is destroyed. A signal
-// ignored when the program started stays ignored. Ctrl-Z puts the terminal
-// back and stops; on SIGCONT (or when the stop is refused, in an orphaned
-// process group) the terminal is set up again and repainted. SIGABRT and
-// exit() cannot wait for the next poll: their put-back is done on the spot.
+// What each signal gets is the table of posix_signals.h. The handlers of the
+// signals that ask for an end only record the signal and wake the wait;
+// PollKey acts on it by throwing ConsoleEnded (128 and the signal's number),
+// so nothing that happens between two polls (a save) is cut by a signal, and
+// no put-back lands inside a frame. main then puts the terminal back, tells
+// the account and ends by the signal (platform_console.h); one that came
+// after the last poll stays recorded for that end. A signal ignored when the
+// program started stays ignored. Ctrl-Z puts the terminal back and stops; on
+// SIGCONT (or when the stop is refused, in an orphaned process group) the
+// terminal is set up again and repainted. A crash (SIGSEGV, SIGABRT and the
+// like) and exit() cannot wait for the next poll: their put-back is done on
+// the spot.
 //
-// Writing never blocks the program for good: the output is made non-blocking
-// for each write and put back as it was found. A frame waits for a terminal
-// that does not read until it reads again or a terminating signal comes; a
-// put-back waits a quarter of a second at most (none at all in a signal
-// handler or at exit()), and what the terminal does not take is dropped. So a
-// terminating signal ends the program within a second even when the terminal
-// has stopped reading.
+// Writing never blocks the program for good: the screen is written through
+// the program's own open of the terminal (its name, or /dev/tty), which is
+// non-blocking, so that no flag of the description the shell shares is ever
+// changed, even when the program is killed in the middle of a write. A frame
+// waits for a terminal that does not read until it reads again or a request
+// to end comes; a put-back waits a quarter of a second at most (none at all
+// in a signal handler or at exit()), and what the terminal does not take is
+// dropped. So a terminating signal ends the program within a second even
+// when the terminal has stopped reading.
 //
 // After SIGWINCH the whole screen is repainted; while the window is smaller
 // than 80x25, the window is blanked in the normal colours and one line asks
 // for a larger one, telling the size it has, and no key is acted on.
 //
 // End of input or an error reading or writing the terminal (the other side
-// gone) makes PollKey throw TerminalLost, and never during the work between
-// two polls.
+// gone) makes PollKey throw TerminalLost (ConsoleEnded when a signal asked
+// for the end meanwhile, as SIGHUP does with a hang-up), and never during the
+// work between two polls.
 //
 // One terminal console exists at a time; the signal handlers reach its state
 // through one pointer private to posix_terminal.cpp.

@@ -37,6 +37,8 @@ constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
 constexpr std::string_view kAltAsEscape = "\x1b[?1036s\x1b[?1036h";
 constexpr std::string_view kAltRestored = "\x1b[?1036r";
 constexpr std::string_view kTypeAhead = "q and the rest of a paste\n";
+// Told with its line end, which the terminal's modes turn into CR LF.
+constexpr std::string_view kAccount = "savedit: 8 bytes written to /games/SAVEGAME/GAME1.SAV";
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
@@ -70,6 +72,9 @@ class TerminalTest : public ::testing::Test {
     console.PollKey();
     return pty_.Output();
   }
+
+  // For a child that tells the account as main does: on the terminal.
+  void StandardOutputOnTheTerminal() const { dup2(pty_.Slave(), STDOUT_FILENO); }
 
   KeyText NextKeyWithin(Console& console, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -388,71 +393,204 @@ TEST_F(TerminalTest, AWindowTooSmall_IsBlankedInTheNormalColoursUnderItsNotice) 
 }
 
 // The checks after a child process has ended: the screen was taken and given
-// back, the modes are what they were before, and what was typed ahead is gone.
-void ExpectPutBack(const PseudoTerminal& pty, const termios& before) {
+// back, then what was told after it shown, the modes are what they were
+// before, and what was typed ahead is gone.
+void ExpectPutBack(const PseudoTerminal& pty, const termios& before,
+                   std::string_view toldAfter = "") {
   const std::string output = pty.Output();
   const std::size_t entered = output.find(kEnterScreen);
   ASSERT_NE(entered, std::string::npos);
-  EXPECT_NE(output.find(kLeaveScreen, entered), std::string::npos);
+  const std::size_t left = output.find(kLeaveScreen, entered);
+  EXPECT_NE(left, std::string::npos);
   EXPECT_NE(output.find(kAltRestored, entered), std::string::npos);
+  if (!toldAfter.empty() && left != std::string::npos) {
+    EXPECT_NE(output.find(toldAfter, left), std::string::npos) << "not told after the put-back";
+  }
   EXPECT_FALSE(pty.InputWaiting()) << "keys typed ahead were left for the shell";
   EXPECT_TRUE(SameModes(pty.Modes(), before));
   EXPECT_NE(pty.Modes().c_lflag & ECHO, 0u);
   EXPECT_NE(pty.Modes().c_lflag & ICANON, 0u);
 }
 
-void RaiseWithoutCoreDump(int signalNumber) {
-  rlimit noCore{};
-  setrlimit(RLIMIT_CORE, &noCore);
-  raise(signalNumber);
+// The way out of main after the console ended the program: the terminal
+// put back, the account told, and the end asked for.
+[[noreturn]] void EndAsMainDoes(std::unique_ptr<Console>& console, const ConsoleEnded& end) {
+  HoldEndRequests();
+  console.reset();
+  TellAccount(std::string(kAccount) + "\n");
+  std::_Exit(EndProgram(end.ExitStatus(), end.SignalNumber()));
 }
 
-class TerminatingSignal : public TerminalTest, public ::testing::WithParamInterface<int> {};
+enum class Course { kIgnored, kEnd, kCrash };
 
-TEST_P(TerminatingSignal, PutsTheTerminalBackAndEndsTheProgramByTheSignal) {
+struct SignalCase {
+  const char* name;
+  int number;
+  Course course;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SignalTable : public TerminalTest, public ::testing::WithParamInterface<SignalCase> {};
+
+// Ignored, a write then fails and is told; an end is acted on at the next
+// poll, through main's way out; a crash puts the terminal back at once and
+// dies. Each leaves the terminal as it was found.
+TEST_P(SignalTable, EachSignal_GetsItsCourse_AndTheTerminalIsPutBack) {
+  const SignalCase& signal = GetParam();
   const termios before = pty_.Modes();
-  const int signalNumber = GetParam();
   pty_.Type(kTypeAhead);
-  EXPECT_EXIT(
-      {
-        auto console = Open();
-        RaiseWithoutCoreDump(signalNumber);
-        console->PollKey();
-        std::_Exit(3);
-      },
-      ::testing::KilledBySignal(signalNumber), "");
-  ExpectPutBack(pty_, before);
+  const auto child = [&] {
+    // As in a program started afresh, whatever the test runner has set.
+    ::signal(signal.number, SIG_DFL);
+    rlimit noCore{};
+    setrlimit(RLIMIT_CORE, &noCore);
+    StandardOutputOnTheTerminal();
+    auto console = Open();
+    raise(signal.number);
+    if (signal.course == Course::kCrash) std::_Exit(3);  // not left for the next poll
+    std::fputs("went on\n", stderr);
+    try {
+      console->PollKey();
+    } catch (const ConsoleEnded& end) {
+      std::fprintf(stderr, "ended with status %d by signal %d\n", end.ExitStatus(),
+                   end.SignalNumber());
+      EndAsMainDoes(console, end);
+    }
+    console.reset();
+    std::_Exit(0);
+  };
+  switch (signal.course) {
+    case Course::kIgnored:
+      EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "went on");
+      break;
+    case Course::kEnd: {
+      const std::string told = "went on\nended with status " + std::to_string(128 + signal.number) +
+                               " by signal " + std::to_string(signal.number);
+      EXPECT_EXIT(child(), ::testing::KilledBySignal(signal.number), told);
+      break;
+    }
+    case Course::kCrash:
+      EXPECT_EXIT(child(), ::testing::KilledBySignal(signal.number), "");
+      break;
+  }
+  ExpectPutBack(pty_, before, signal.course == Course::kEnd ? kAccount : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminatingSignal,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT));
+std::vector<SignalCase> SignalCases() {
+  std::vector<SignalCase> cases = {
+      {"SIGPIPE", SIGPIPE, Course::kIgnored}, {"SIGXFSZ", SIGXFSZ, Course::kIgnored},
+      {"SIGINT", SIGINT, Course::kEnd},       {"SIGTERM", SIGTERM, Course::kEnd},
+      {"SIGHUP", SIGHUP, Course::kEnd},       {"SIGQUIT", SIGQUIT, Course::kEnd},
+      {"SIGUSR1", SIGUSR1, Course::kEnd},     {"SIGUSR2", SIGUSR2, Course::kEnd},
+      {"SIGALRM", SIGALRM, Course::kEnd},     {"SIGVTALRM", SIGVTALRM, Course::kEnd},
+      {"SIGPROF", SIGPROF, Course::kEnd},     {"SIGXCPU", SIGXCPU, Course::kEnd},
+      {"SIGSEGV", SIGSEGV, Course::kCrash},   {"SIGBUS", SIGBUS, Course::kCrash},
+      {"SIGFPE", SIGFPE, Course::kCrash},     {"SIGILL", SIGILL, Course::kCrash},
+      {"SIGABRT", SIGABRT, Course::kCrash},   {"SIGTRAP", SIGTRAP, Course::kCrash},
+      {"SIGSYS", SIGSYS, Course::kCrash},
+  };
+#ifdef SIGPOLL
+  cases.push_back({"SIGPOLL", SIGPOLL, Course::kEnd});
+#endif
+#ifdef SIGPWR
+  cases.push_back({"SIGPWR", SIGPWR, Course::kEnd});
+#endif
+#ifdef SIGRTMIN
+  cases.push_back({"SIGRTMIN", SIGRTMIN, Course::kEnd});
+  cases.push_back({"SIGRTMAX", SIGRTMAX, Course::kEnd});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTable, ::testing::ValuesIn(SignalCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What the program does between two polls, a save above all, is never cut
-// by a signal: it is acted on at the next poll, or, when the program ends
-// first, as the console closes.
-TEST_F(TerminalTest, ASignalDuringWork_EndsTheProgramOnlyAtTheNextPoll_OrWhenTheConsoleCloses) {
+// by a signal: it is acted on at the next poll.
+TEST_F(TerminalTest, ASignalDuringWork_EndsTheProgramOnlyAtTheNextPoll) {
   const termios before = pty_.Modes();
   EXPECT_EXIT(
       {
+        StandardOutputOnTheTerminal();
         auto console = Open();
         raise(SIGINT);
         PrintAt(22, 1, "Making changes.");
         console->Flush();
         std::fputs("the work went on\n", stderr);
-        console->PollKey();
+        try {
+          console->PollKey();
+        } catch (const ConsoleEnded& end) {
+          EndAsMainDoes(console, end);
+        }
         std::_Exit(3);
       },
       ::testing::KilledBySignal(SIGINT), "the work went on");
-  ExpectPutBack(pty_, before);
+  ExpectPutBack(pty_, before, kAccount);
+}
+
+// One that comes after the last poll, while the program ends anyway, is not
+// lost: before the console is put back or after, it ends the program once
+// the account is told.
+TEST_F(TerminalTest, ASignalAfterTheLastPoll_EndsTheProgramByIt_AfterTheAccount) {
+  const termios before = pty_.Modes();
+  for (const bool afterThePutBack : {false, true}) {
+    SCOPED_TRACE(afterThePutBack ? "after the put-back" : "before the put-back");
+    EXPECT_EXIT(
+        {
+          StandardOutputOnTheTerminal();
+          auto console = Open();
+          console->PollKey();
+          if (!afterThePutBack) raise(SIGTERM);
+          HoldEndRequests();
+          console.reset();
+          if (afterThePutBack) raise(SIGTERM);
+          TellAccount(std::string(kAccount) + "\n");
+          std::_Exit(EndProgram(0, 0) + 3);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    ExpectPutBack(pty_, before, kAccount);
+  }
+}
+
+// A standard output that is gone is a failed write, never the death of the
+// program: the account is told, or not, and the program ends as it was asked.
+TEST(TerminalEnding, TheAccountToAClosedPipe_IsAFailedWrite_NotADeath) {
   EXPECT_EXIT(
       {
-        auto console = Open();
-        raise(SIGTERM);
-        console.reset();
-        std::_Exit(3);
+        int ends[2];
+        if (pipe(ends) != 0) std::_Exit(2);
+        close(ends[0]);
+        dup2(ends[1], STDOUT_FILENO);
+        HoldEndRequests();
+        TellAccount(std::string(kAccount) + "\n");
+        std::fputs("told\n", stderr);
+        std::_Exit(EndProgram(5, 0));
       },
-      ::testing::KilledBySignal(SIGTERM), "");
-  ExpectPutBack(pty_, before);
+      ::testing::ExitedWithCode(5), "told");
+}
+
+// Tests, and main when nothing asked for the end, go on in the process as it
+// was: no signal left blocked, SIGPIPE's action as it was found.
+TEST(TerminalEnding, WithNothingAsked_EndProgramGivesTheStatus_AndLeavesTheProcessAsItWas) {
+  sigset_t maskBefore;
+  sigprocmask(SIG_BLOCK, nullptr, &maskBefore);
+  struct sigaction pipeBefore {};
+  sigaction(SIGPIPE, nullptr, &pipeBefore);
+
+  HoldEndRequests();
+  EXPECT_EQ(EndProgram(7, 0), 7);
+
+  sigset_t maskAfter;
+  sigprocmask(SIG_BLOCK, nullptr, &maskAfter);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE}) {
+    EXPECT_EQ(sigismember(&maskAfter, number), sigismember(&maskBefore, number)) << number;
+  }
+  struct sigaction pipeAfter {};
+  sigaction(SIGPIPE, nullptr, &pipeAfter);
+  EXPECT_EQ(pipeAfter.sa_handler, pipeBefore.sa_handler);
 }
 
 TEST_F(TerminalTest, ASignalIgnoredAtTheStart_StaysIgnored) {
@@ -469,18 +607,24 @@ TEST_F(TerminalTest, ASignalIgnoredAtTheStart_StaysIgnored) {
 }
 
 // The child draws one whole screen after another at a terminal that reads
-// none of it, until its writes would block.
+// none of it, until its writes would block; asked to end, it ends as main
+// does, its account too meeting the terminal that reads nothing.
 [[noreturn]] void RepaintForever(const PseudoTerminal& pty) {
+  dup2(pty.Slave(), STDOUT_FILENO);
   std::string error;
   auto console = OpenTerminal(
       {.input = pty.Slave(), .output = pty.Slave(), .utf8 = true, .idleWaitMs = 1}, error);
   if (!console) std::_Exit(2);
   UseConsole(*console);
-  for (int frame = 0;; ++frame) {
-    DrawMenu(frame % 8 + 1);
-    PrintAt(25, 80, "Z");  // the last glyph of every whole screen
-    raise(SIGWINCH);
-    console->PollKey();
+  try {
+    for (int frame = 0;; ++frame) {
+      DrawMenu(frame % 8 + 1);
+      PrintAt(25, 80, "Z");  // the last glyph of every whole screen
+      raise(SIGWINCH);
+      console->PollKey();
+    }
+  } catch (const ConsoleEnded& end) {
+    EndAsMainDoes(console, end);
   }
 }
 
@@ -515,6 +659,20 @@ TEST_F(TerminalTest, ATerminatingSignal_EndsTheProgramWithinASecond_WhenTheTermi
   EXPECT_LT(took, 1s);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   EXPECT_TRUE(SameModes(pty_.Modes(), before));
+}
+
+// The terminal's open file description is the shell's too: a flag set on it
+// would outlive a program killed in the middle of a write, and the shell's
+// next reads and writes would fail with EAGAIN.
+TEST_F(TerminalTest, AProgramKilledWhileTheTerminalReadsNothing_LeavesTheShellsTerminalBlocking) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) RepaintForever(pty_);
+  const bool stalled = OutputStalls(pty_);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(stalled);
+  EXPECT_EQ(fcntl(pty_.Slave(), F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST_F(TerminalTest, CtrlZ_DuringAFramesWrite_PutsTheTerminalBackAfterTheFrame) {
