@@ -26,4 +26,8 @@ ControlResponse RespondToControlEvent(unsigned long event, bool consoleTaken) {
   }
 }
 
+bool HoldsWindowForAccount(unsigned long consoleProcesses, bool accountEmpty, bool systemEndsSoon) {
+  return consoleProcesses == 1 && !accountEmpty && !systemEndsSoon;
+}
+
 }  // namespace savedit

@@ -1,5 +1,6 @@
-// What a Windows console's control events do to the program: a pure
-// decision, so that it is tested without a console to send them.
+// How the program ends on a Windows console: what its control events do to
+// it, and whether its window is held open for the account of what was
+// written. Pure decisions, so that they are tested without a console.
 //
 // Windows calls the control handler on a thread of its own. The handler only
 // records the event and wakes the wait for a key; the next poll for a key
@@ -34,5 +35,14 @@ struct ControlResponse {
 };
 
 ControlResponse RespondToControlEvent(unsigned long event, bool consoleTaken);
+
+// Whether the account is followed by "Press any key to close this window."
+// and a wait for a key. A console to which no other process is attached
+// (consoleProcesses is 1: not started from a shell, but by a double click in
+// Explorer) was made for the program, and its window closes when the program
+// ends, taking the account with it. Only an account is worth the wait, and
+// none is made when the system ends the program within seconds anyway (the
+// window closed, a logoff or a shutdown: an event whose handler waits).
+bool HoldsWindowForAccount(unsigned long consoleProcesses, bool accountEmpty, bool systemEndsSoon);
 
 }  // namespace savedit

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -68,9 +69,10 @@ constexpr WORD kNormalAttributes = Attributes(kNormalForeground, kNormalBackgrou
 // console is being given back.
 struct ControlState {
   std::atomic<bool> consoleTaken{false};
-  std::atomic<int> exitStatus{0};  // of the first event that ends the program; 0: none
-  HANDLE came = nullptr;           // set when an event came: it ends the wait for a key
-  HANDLE givenBack = nullptr;      // set once the console is the user's again
+  std::atomic<int> exitStatus{0};           // of the first event that ends the program; 0: none
+  std::atomic<bool> systemEndsSoon{false};  // an event came after which Windows ends the process
+  HANDLE came = nullptr;                    // set when an event came: it ends the wait for a key
+  HANDLE givenBack = nullptr;               // set once the console is the user's again
 };
 ControlState control;
 
@@ -79,6 +81,7 @@ BOOL WINAPI OnControlEvent(DWORD event) {
   if (!response.handled) return FALSE;
   int none = 0;
   control.exitStatus.compare_exchange_strong(none, response.exitStatus);
+  if (response.handlerWaits) control.systemEndsSoon = true;
   SetEvent(control.came);
   if (response.handlerWaits) {
     WaitForSingleObject(control.givenBack, INFINITE);
@@ -185,6 +188,7 @@ bool WindowsConsole::Open(std::string& error) {
     return false;
   }
   control.exitStatus = 0;
+  control.systemEndsSoon = false;
   ResetEvent(control.came);
   ResetEvent(control.givenBack);
   input_ = GetStdHandle(STD_INPUT_HANDLE);
@@ -482,6 +486,84 @@ void WindowsConsole::WaitForInput(DWORD milliseconds) {
   WaitForMultipleObjects(2, waitFor, FALSE, milliseconds);
 }
 
+constexpr std::string_view kCloseWindowPrompt = "Press any key to close this window.";
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// 0 when the program has no console.
+DWORD ConsoleProcessCount() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2);
+}
+
+std::wstring Utf16(std::string_view text) {
+  const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+  if (units <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), units);
+  return wide;
+}
+
+void WriteToConsole(HANDLE console, std::wstring_view text) {
+  while (!text.empty()) {
+    DWORD written = 0;
+    const auto units = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1 << 14));
+    if (!WriteConsoleW(console, text.data(), units, &written, nullptr) || written == 0) return;
+    text.remove_prefix(written);
+  }
+}
+
+void WriteBytes(HANDLE output, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 16));
+    if (!WriteFile(output, bytes.data(), count, &written, nullptr) || written == 0) return;
+    bytes.remove_prefix(written);
+  }
+}
+
+// Each line ended as Windows' text files end theirs, as the C runtime's
+// standard output did.
+std::string WithWindowsLineEnds(std::string_view text) {
+  std::string ended;
+  for (const char c : text) {
+    if (c == '\n') ended += '\r';
+    ended += c;
+  }
+  return ended;
+}
+
+// A console is written in UTF-16: bytes it would read in its own code page,
+// and a name in another script would come out garbled. A file or a pipe gets
+// the UTF-8 bytes. An output that is gone fails the write, which is then
+// given up.
+void WriteOut(HANDLE output, std::string_view text) {
+  if (IsConsole(output)) {
+    WriteToConsole(output, Utf16(text));
+  } else {
+    WriteBytes(output, WithWindowsLineEnds(text));
+  }
+}
+
+// Until a key is pressed (a key as the screens read keys: not a release, nor
+// Shift alone), a control event comes, or the console cannot be read.
+void WaitForKeyPress(HANDLE input) {
+  const HANDLE waitFor[] = {input, control.came};
+  while (WaitForMultipleObjects(2, waitFor, FALSE, INFINITE) == WAIT_OBJECT_0) {
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &got) || got == 0) return;
+    if (record.EventType == KEY_EVENT &&
+        !TranslateKeyEvent(FromRecord(record.Event.KeyEvent)).empty()) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool StandardStreamsAreConsoles() {
@@ -499,8 +581,20 @@ std::unique_ptr<Console> OpenPlatformConsole(std::string& error) {
 void HoldEndRequests() {}
 
 void TellAccount(std::string_view lines) {
-  std::fwrite(lines.data(), 1, lines.size(), stdout);
-  std::fflush(stdout);
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  // Only what comes from here on ends the wait: keys typed before the prompt
+  // shows, and the event that ended the editor.
+  if (control.came != nullptr) ResetEvent(control.came);
+  const bool holds =
+      HoldsWindowForAccount(ConsoleProcessCount(), lines.empty(), control.systemEndsSoon.load()) &&
+      IsConsole(input);
+  if (holds) FlushConsoleInputBuffer(input);
+  WriteOut(output, lines);
+  if (!holds) return;
+  WriteOut(output, kCloseWindowPrompt);
+  WaitForKeyPress(input);
+  WriteOut(output, "\n");
 }
 
 int EndProgram(int status, int /*signalNumber*/) {
