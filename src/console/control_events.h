@@ -10,8 +10,10 @@
 // logoff and a shutdown end the process as soon as the handler returns, and a
 // few seconds later even if it does not: for them the handler waits until the
 // console has been put back, and then lets the program end in its own time.
-// Before the console is taken and after it is put back, the system's own
-// handling applies (Ctrl-C ends the program at once).
+// An event that comes after the console is put back, while the account is
+// told, is recorded the same way and ends the program with its status once
+// the account is told. Before the console is taken, the system's own handling
+// applies (Ctrl-C ends the program at once).
 //
 // The statuses are those a Unix shell shows for the matching signals: Ctrl-C
 // and Ctrl-Break 130 (SIGINT), a closed window 129 (SIGHUP), a logoff or a
@@ -34,7 +36,8 @@ struct ControlResponse {
   bool operator==(const ControlResponse&) const = default;
 };
 
-ControlResponse RespondToControlEvent(unsigned long event, bool consoleTaken);
+// watched: the console is taken, or the program is telling its account.
+ControlResponse RespondToControlEvent(unsigned long event, bool watched);
 
 // Whether the account is followed by "Press any key to close this window."
 // and a wait for a key. A console to which no other process is attached

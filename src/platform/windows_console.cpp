@@ -21,7 +21,13 @@
 //
 // Control events (Ctrl-C, Ctrl-Break, the window closed, logoff, shutdown)
 // reach a handler on a thread of Windows' own; it only records the event and
-// wakes the wait, and PollKey acts on it (control_events.h).
+// wakes the wait, and PollKey acts on it (control_events.h). After the console
+// is given back, while the account is told, the handler goes on recording
+// them, and the program ends with the status of the first one.
+//
+// The account goes to a console in UTF-16 and to a file or a pipe as UTF-8.
+// A console that savedit has to itself closes with it: there it asks for a
+// key after the account.
 //
 // The console is taken in one ordered chain (the control handler, the input
 // mode, the user's screen buffer, a buffer of our own, ours made active) and
@@ -69,6 +75,7 @@ constexpr WORD kNormalAttributes = Attributes(kNormalForeground, kNormalBackgrou
 // console is being given back.
 struct ControlState {
   std::atomic<bool> consoleTaken{false};
+  std::atomic<bool> endHeld{false};         // from HoldEndRequests on, until the process ends
   std::atomic<int> exitStatus{0};           // of the first event that ends the program; 0: none
   std::atomic<bool> systemEndsSoon{false};  // an event came after which Windows ends the process
   HANDLE came = nullptr;                    // set when an event came: it ends the wait for a key
@@ -77,7 +84,8 @@ struct ControlState {
 ControlState control;
 
 BOOL WINAPI OnControlEvent(DWORD event) {
-  const ControlResponse response = RespondToControlEvent(event, control.consoleTaken.load());
+  const bool watched = control.consoleTaken.load() || control.endHeld.load();
+  const ControlResponse response = RespondToControlEvent(event, watched);
   if (!response.handled) return FALSE;
   int none = 0;
   control.exitStatus.compare_exchange_strong(none, response.exitStatus);
@@ -90,6 +98,19 @@ BOOL WINAPI OnControlEvent(DWORD event) {
     Sleep(INFINITE);
   }
   return TRUE;
+}
+
+// The handler is registered once, for the life of the process: while the
+// program does not watch, it leaves each event to the system's own handling.
+bool WatchControlEvents() {
+  static const bool registered = SetConsoleCtrlHandler(OnControlEvent, TRUE) != 0;
+  return registered;
+}
+
+bool MakeControlEvents() {
+  if (control.came == nullptr) control.came = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (control.givenBack == nullptr) control.givenBack = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return control.came != nullptr && control.givenBack != nullptr;
 }
 
 std::string Failure(const char* what) {
@@ -181,9 +202,7 @@ bool WindowsConsole::Open(std::string& error) {
     return false;
   }
   ownsControl_ = true;
-  if (control.came == nullptr) control.came = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (control.givenBack == nullptr) control.givenBack = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (control.came == nullptr || control.givenBack == nullptr) {
+  if (!MakeControlEvents()) {
     error = Failure("cannot make an event");
     return false;
   }
@@ -208,7 +227,7 @@ bool WindowsConsole::Open(std::string& error) {
 bool WindowsConsole::SetUpStage(Stage stage, std::string& error) {
   switch (stage) {
     case kHandler:
-      if (SetConsoleCtrlHandler(OnControlEvent, TRUE)) return true;
+      if (WatchControlEvents()) return true;
       error = Failure("cannot watch for Ctrl-C");
       return false;
     case kInputMode: {
@@ -284,7 +303,8 @@ void WindowsConsole::TearDownStage(Stage stage) {
       SetConsoleMode(input_, foundInputMode_);
       break;
     case kHandler:
-      SetConsoleCtrlHandler(OnControlEvent, FALSE);
+      // The handler stays, and hands the events back once the console is
+      // no longer taken (or goes on acting on them while the end is held).
       break;
     case kNothing:
       break;
@@ -578,7 +598,14 @@ std::unique_ptr<Console> OpenPlatformConsole(std::string& error) {
   return console;
 }
 
-void HoldEndRequests() {}
+// From here on a control event is recorded as while the console was taken,
+// and EndProgram ends with its status; the system's own handling would end
+// the program at once, before the account is told.
+void HoldEndRequests() {
+  control.endHeld = true;
+  MakeControlEvents();
+  WatchControlEvents();
+}
 
 void TellAccount(std::string_view lines) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -597,8 +624,10 @@ void TellAccount(std::string_view lines) {
   WriteOut(output, "\n");
 }
 
+// The first control event that asked for the end gives the status.
 int EndProgram(int status, int /*signalNumber*/) {
-  return status;
+  const int asked = control.exitStatus.load();
+  return asked != 0 ? asked : status;
 }
 
 }  // namespace savedit

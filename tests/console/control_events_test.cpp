@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"shutdown", kCtrlShutdownEvent, {true, 143, true}},
                       Case{"an event of a later Windows", 7, {false, 0, false}}));
 
-TEST(ControlEvent, WithoutTheConsoleTakenTheSystemHandlesEveryEvent) {
+TEST(ControlEvent, UnwatchedEveryEventIsLeftToTheSystem) {
   for (unsigned long event :
        {kCtrlCEvent, kCtrlBreakEvent, kCtrlCloseEvent, kCtrlLogoffEvent, kCtrlShutdownEvent}) {
     EXPECT_FALSE(RespondToControlEvent(event, false).handled) << event;
