@@ -40,7 +40,6 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <cstdio>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -519,6 +518,8 @@ DWORD ConsoleProcessCount() {
   return GetConsoleProcessList(processes, 2);
 }
 
+// Utf16FromUtf8 (windows_utf16.h) as this library has it: the file system's
+// library, which holds that one, is not linked by the console's.
 std::wstring Utf16(std::string_view text) {
   const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
   const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <string_view>
 
 #include "platform/platform_console.h"
 

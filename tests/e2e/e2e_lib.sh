@@ -261,19 +261,17 @@ e2e_close_prompt="Press any key to close this window."
 e2e_answer_close_prompt() {
   [ -n "$E2E_WINDOWS" ] || return 0
   tries=$((E2E_TIMEOUT * 20))
-  asked=
-  while [ ! -e "$E2E_DIR/status" ]; do
-    case $(e2e_screen) in *"$e2e_close_prompt"*) asked=1 && break ;; esac
+  until [ -e "$E2E_DIR/status" ]; do
+    case $(e2e_screen) in *"$e2e_close_prompt"*) break ;; esac
     [ "$tries" -gt 0 ] || e2e_fail "waited ${E2E_TIMEOUT}s for savedit to end or to ask for a key"
     sleep 0.05
     tries=$((tries - 1))
   done
+  asked= told=
   case $(e2e_screen) in *"$e2e_close_prompt"*) asked=1 ;; esac
-  told=
   case $(e2e_printed_lines) in *" written to "*) told=1 ;; esac
   [ "$asked" = "$told" ] || e2e_fail "asked for a key: '${asked:-no}', told a write: '${told:-no}'"
-  [ ! -e "$E2E_DIR/status" ] && [ -n "$asked" ] && e2e_keys x
-  return 0
+  if [ -n "$asked" ] && [ ! -e "$E2E_DIR/status" ]; then e2e_keys x; fi
 }
 
 # After savedit has ended: the shell's screen is back, the exit status is the
