@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kScanNone = 0;
 constexpr int kScanCtrlSpace = 3;
+constexpr int kScanShiftTab = 15, kScanCtrlTab = 148;
 constexpr int kScanHome = 71, kScanEnd = 79, kScanInsert = 82, kScanDelete = 83;
 constexpr int kScanF1 = 59, kScanF11 = 133, kScanF12 = 134;
 
@@ -53,6 +54,14 @@ int ScanCodeOf(std::uint16_t key) {
   if (key == kVkF1 + 11) return kScanF12;
   if (key > kVkF1 + 11 && key <= kVkF24) return kScanNone;
   return -1;
+}
+
+// Tab with Ctrl or Shift held is a key of its own on a PC, which no screen
+// reads; a plain Tab types its character.
+KeyText TabKey(std::uint32_t controlKeyState) {
+  if ((controlKeyState & kCtrlPressed) != 0) return ExtendedKey(kScanCtrlTab);
+  if ((controlKeyState & kShiftPressed) != 0) return ExtendedKey(kScanShiftTab);
+  return KeyText(1, '\t');
 }
 
 // The numeric keypad's digits, with Num Lock on or off; the grey keys of the
@@ -100,6 +109,8 @@ KeyText KeyOf(const ConsoleKeyEvent& event) {
       return KeyText(1, kBackspace);
     case kVkEscape:
       return KeyText(1, kEscape);
+    case kVkTab:
+      return TabKey(event.controlKeyState);
     default:
       return CharacterKey(event);
   }

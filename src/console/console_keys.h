@@ -10,6 +10,8 @@
 //   F1..F10, F11, F12       the extended keys 59..68, 133, 134; F13 and
 //                           beyond the extended key 0
 //   Enter, Backspace, ESC   13, 8 and 27, whatever character comes with them
+//   Shift-Tab, Ctrl-Tab     the extended keys 15 and 148, as a PC gives them
+//                           (a terminal's Shift-Tab is 15 too); Tab is 9
 //   any other key           its character as its code page 437 byte, the
 //                           control characters as they are (Ctrl-A is 1, a
 //                           lone 10 is Enter, 127 is Backspace); none when

@@ -10,8 +10,8 @@ constexpr int kTerminated = 143;
 
 }  // namespace
 
-ControlResponse RespondToControlEvent(unsigned long event, bool consoleTaken) {
-  if (!consoleTaken) return {};
+ControlResponse RespondToControlEvent(unsigned long event, bool watched) {
+  if (!watched) return {};
   switch (event) {
     case kCtrlCEvent:
     case kCtrlBreakEvent:
@@ -24,6 +24,10 @@ ControlResponse RespondToControlEvent(unsigned long event, bool consoleTaken) {
     default:
       return {};
   }
+}
+
+bool HoldsWindowForAccount(unsigned long consoleProcesses, bool accountEmpty, bool systemEndsSoon) {
+  return consoleProcesses == 1 && !accountEmpty && !systemEndsSoon;
 }
 
 }  // namespace savedit

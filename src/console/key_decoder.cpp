@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kScanNone = 0;
 constexpr int kScanCtrlSpace = 3;
+constexpr int kScanShiftTab = 15;
 constexpr int kScanF1 = 59;
 constexpr int kScanHome = 71;
 constexpr int kScanEnd = 79;
@@ -54,11 +55,12 @@ struct KeyCode {
 };
 
 // The keys that a final letter names, after CSI or SS3 alike. The small
-// letters are rxvt's shifted (CSI) and control (SS3) arrows.
+// letters are rxvt's shifted (CSI) and control (SS3) arrows; Z is Shift-Tab.
 constexpr KeyCode kLetterKeys[] = {
-    {'A', kScanUp},   {'B', kScanDown},   {'C', kScanRight},  {'D', kScanLeft},   {'a', kScanUp},
-    {'b', kScanDown}, {'c', kScanRight},  {'d', kScanLeft},   {'H', kScanHome},   {'F', kScanEnd},
-    {'P', kScanF1},   {'Q', kScanF1 + 1}, {'R', kScanF1 + 2}, {'S', kScanF1 + 3},
+    {'A', kScanUp},     {'B', kScanDown},   {'C', kScanRight},    {'D', kScanLeft},
+    {'a', kScanUp},     {'b', kScanDown},   {'c', kScanRight},    {'d', kScanLeft},
+    {'H', kScanHome},   {'F', kScanEnd},    {'P', kScanF1},       {'Q', kScanF1 + 1},
+    {'R', kScanF1 + 2}, {'S', kScanF1 + 3}, {'Z', kScanShiftTab},
 };
 
 // The keys of the VT220 form CSI number ~ (rxvt also ends it in ^ $ @ for the

@@ -10,14 +10,15 @@
 //   Home / End        ESC [ 1 ~ / 4 ~, ESC [ 7 ~ / 8 ~, ESC [ H / F, ESC O H / F
 //   Insert / Delete   ESC [ 2 ~, ESC [ 3 ~
 //   F1 to F12         ESC O P..S, ESC [ 1 1 ~ .. ESC [ 2 4 ~, ESC [ [ A..E
+//   Shift-Tab         ESC [ Z
 //   rxvt modifiers    the finals ^ $ @ in place of ~ (ESC [ 5 ^)
 //   keypad            ESC O M is Enter; ESC O j..y are the keypad's characters
 // These become extended keys with their PC scan codes: Up 72, Down 80, Left 75,
 // Right 77, Page Up 73, Page Down 81, Home 71, End 79, Insert 82, Delete 83,
-// F1..F10 59..68, F11 133, F12 134. Any other sequence is taken whole (after
-// CSI its parameter, intermediate and final bytes; after SS3 its one byte) and
-// becomes an extended key with scan code 0, which every screen ignores: no
-// piece of a sequence ever comes out as typed characters.
+// F1..F10 59..68, F11 133, F12 134, Shift-Tab 15. Any other sequence is taken
+// whole (after CSI its parameter, intermediate and final bytes; after SS3 its
+// one byte) and becomes an extended key with scan code 0, which every screen
+// ignores: no piece of a sequence ever comes out as typed characters.
 //
 // ESC followed at once by another byte is an Alt-modified key: one extended
 // key with scan code 0. Enter arrives as 13, as 10, or as 13 10 from the

@@ -21,7 +21,13 @@
 //
 // Control events (Ctrl-C, Ctrl-Break, the window closed, logoff, shutdown)
 // reach a handler on a thread of Windows' own; it only records the event and
-// wakes the wait, and PollKey acts on it (control_events.h).
+// wakes the wait, and PollKey acts on it (control_events.h). After the console
+// is given back, while the account is told, the handler goes on recording
+// them, and the program ends with the status of the first one.
+//
+// The account goes to a console in UTF-16 and to a file or a pipe as UTF-8.
+// A console that savedit has to itself closes with it: there it asks for a
+// key after the account.
 //
 // The console is taken in one ordered chain (the control handler, the input
 // mode, the user's screen buffer, a buffer of our own, ours made active) and
@@ -33,7 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <climits>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -68,17 +74,21 @@ constexpr WORD kNormalAttributes = Attributes(kNormalForeground, kNormalBackgrou
 // console is being given back.
 struct ControlState {
   std::atomic<bool> consoleTaken{false};
-  std::atomic<int> exitStatus{0};  // of the first event that ends the program; 0: none
-  HANDLE came = nullptr;           // set when an event came: it ends the wait for a key
-  HANDLE givenBack = nullptr;      // set once the console is the user's again
+  std::atomic<bool> endHeld{false};         // from HoldEndRequests on, until the process ends
+  std::atomic<int> exitStatus{0};           // of the first event that ends the program; 0: none
+  std::atomic<bool> systemEndsSoon{false};  // an event came after which Windows ends the process
+  HANDLE came = nullptr;                    // set when an event came: it ends the wait for a key
+  HANDLE givenBack = nullptr;               // set once the console is the user's again
 };
 ControlState control;
 
 BOOL WINAPI OnControlEvent(DWORD event) {
-  const ControlResponse response = RespondToControlEvent(event, control.consoleTaken.load());
+  const bool watched = control.consoleTaken.load() || control.endHeld.load();
+  const ControlResponse response = RespondToControlEvent(event, watched);
   if (!response.handled) return FALSE;
   int none = 0;
   control.exitStatus.compare_exchange_strong(none, response.exitStatus);
+  if (response.handlerWaits) control.systemEndsSoon = true;
   SetEvent(control.came);
   if (response.handlerWaits) {
     WaitForSingleObject(control.givenBack, INFINITE);
@@ -87,6 +97,19 @@ BOOL WINAPI OnControlEvent(DWORD event) {
     Sleep(INFINITE);
   }
   return TRUE;
+}
+
+// The handler is registered once, for the life of the process: while the
+// program does not watch, it leaves each event to the system's own handling.
+bool WatchControlEvents() {
+  static const bool registered = SetConsoleCtrlHandler(OnControlEvent, TRUE) != 0;
+  return registered;
+}
+
+bool MakeControlEvents() {
+  if (control.came == nullptr) control.came = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (control.givenBack == nullptr) control.givenBack = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return control.came != nullptr && control.givenBack != nullptr;
 }
 
 std::string Failure(const char* what) {
@@ -178,13 +201,12 @@ bool WindowsConsole::Open(std::string& error) {
     return false;
   }
   ownsControl_ = true;
-  if (control.came == nullptr) control.came = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (control.givenBack == nullptr) control.givenBack = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (control.came == nullptr || control.givenBack == nullptr) {
+  if (!MakeControlEvents()) {
     error = Failure("cannot make an event");
     return false;
   }
   control.exitStatus = 0;
+  control.systemEndsSoon = false;
   ResetEvent(control.came);
   ResetEvent(control.givenBack);
   input_ = GetStdHandle(STD_INPUT_HANDLE);
@@ -204,7 +226,7 @@ bool WindowsConsole::Open(std::string& error) {
 bool WindowsConsole::SetUpStage(Stage stage, std::string& error) {
   switch (stage) {
     case kHandler:
-      if (SetConsoleCtrlHandler(OnControlEvent, TRUE)) return true;
+      if (WatchControlEvents()) return true;
       error = Failure("cannot watch for Ctrl-C");
       return false;
     case kInputMode: {
@@ -280,7 +302,8 @@ void WindowsConsole::TearDownStage(Stage stage) {
       SetConsoleMode(input_, foundInputMode_);
       break;
     case kHandler:
-      SetConsoleCtrlHandler(OnControlEvent, FALSE);
+      // The handler stays, and hands the events back once the console is
+      // no longer taken (or goes on acting on them while the end is held).
       break;
     case kNothing:
       break;
@@ -482,6 +505,86 @@ void WindowsConsole::WaitForInput(DWORD milliseconds) {
   WaitForMultipleObjects(2, waitFor, FALSE, milliseconds);
 }
 
+constexpr std::string_view kCloseWindowPrompt = "Press any key to close this window.";
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// 0 when the program has no console.
+DWORD ConsoleProcessCount() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2);
+}
+
+// Utf16FromUtf8 (windows_utf16.h) as this library has it: the file system's
+// library, which holds that one, is not linked by the console's.
+std::wstring Utf16(std::string_view text) {
+  const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+  if (units <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), units);
+  return wide;
+}
+
+void WriteToConsole(HANDLE console, std::wstring_view text) {
+  while (!text.empty()) {
+    DWORD written = 0;
+    const auto units = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1 << 14));
+    if (!WriteConsoleW(console, text.data(), units, &written, nullptr) || written == 0) return;
+    text.remove_prefix(written);
+  }
+}
+
+void WriteBytes(HANDLE output, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 16));
+    if (!WriteFile(output, bytes.data(), count, &written, nullptr) || written == 0) return;
+    bytes.remove_prefix(written);
+  }
+}
+
+// Each line ended as Windows' text files end theirs, as the C runtime's
+// standard output did.
+std::string WithWindowsLineEnds(std::string_view text) {
+  std::string ended;
+  for (const char c : text) {
+    if (c == '\n') ended += '\r';
+    ended += c;
+  }
+  return ended;
+}
+
+// A console is written in UTF-16: bytes it would read in its own code page,
+// and a name in another script would come out garbled. A file or a pipe gets
+// the UTF-8 bytes. An output that is gone fails the write, which is then
+// given up.
+void WriteOut(HANDLE output, std::string_view text) {
+  if (IsConsole(output)) {
+    WriteToConsole(output, Utf16(text));
+  } else {
+    WriteBytes(output, WithWindowsLineEnds(text));
+  }
+}
+
+// Until a key is pressed (a key as the screens read keys: not a release, nor
+// Shift alone), a control event comes, or the console cannot be read.
+void WaitForKeyPress(HANDLE input) {
+  const HANDLE waitFor[] = {input, control.came};
+  while (WaitForMultipleObjects(2, waitFor, FALSE, INFINITE) == WAIT_OBJECT_0) {
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &got) || got == 0) return;
+    if (record.EventType == KEY_EVENT &&
+        !TranslateKeyEvent(FromRecord(record.Event.KeyEvent)).empty()) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool StandardStreamsAreConsoles() {
@@ -496,15 +599,36 @@ std::unique_ptr<Console> OpenPlatformConsole(std::string& error) {
   return console;
 }
 
-void HoldEndRequests() {}
-
-void TellAccount(std::string_view lines) {
-  std::fwrite(lines.data(), 1, lines.size(), stdout);
-  std::fflush(stdout);
+// From here on a control event is recorded as while the console was taken,
+// and EndProgram ends with its status; the system's own handling would end
+// the program at once, before the account is told.
+void HoldEndRequests() {
+  control.endHeld = true;
+  MakeControlEvents();
+  WatchControlEvents();
 }
 
+void TellAccount(std::string_view lines) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  // Only what comes from here on ends the wait: keys typed before the prompt
+  // shows, and the event that ended the editor.
+  if (control.came != nullptr) ResetEvent(control.came);
+  const bool holds =
+      HoldsWindowForAccount(ConsoleProcessCount(), lines.empty(), control.systemEndsSoon.load()) &&
+      IsConsole(input);
+  if (holds) FlushConsoleInputBuffer(input);
+  WriteOut(output, lines);
+  if (!holds) return;
+  WriteOut(output, kCloseWindowPrompt);
+  WaitForKeyPress(input);
+  WriteOut(output, "\n");
+}
+
+// The first control event that asked for the end gives the status.
 int EndProgram(int status, int /*signalNumber*/) {
-  return status;
+  const int asked = control.exitStatus.load();
+  return asked != 0 ? asked : status;
 }
 
 }  // namespace savedit

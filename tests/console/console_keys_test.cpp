@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kHome = 71, kEnd = 79, kInsert = 82, kDelete = 83;
 constexpr int kF1 = 59, kF10 = 68, kF11 = 133, kF12 = 134;
+constexpr int kShiftTab = 15, kCtrlTab = 148;
 constexpr std::uint16_t kVkA = 'A', kVkX = 'X', kVkE = 'E', kVkQ = 'Q', kVk2 = '2';
 constexpr std::uint32_t kCtrl = kLeftCtrlPressed, kAlt = kLeftAltPressed;
 constexpr std::uint32_t kAltGr = kRightAltPressed | kLeftCtrlPressed;
@@ -95,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"space", Press(kVkSpace, ' '), {Char(' ')}},
         Case{"keypad digit", Press(kVkNumpad0 + 5, '5'), {Char('5')}},
         Case{"Tab", Press(kVkTab, '\t'), {Char('\t')}},
+        // Shift-Tab comes as a Tab with Shift held (so under Wine in tmux)
+        Case{"Shift-Tab", Press(kVkTab, '\t', kShiftPressed), {Ext(kShiftTab)}},
+        Case{"Ctrl-Tab", Press(kVkTab, 0, kCtrl), {Ext(kCtrlTab)}},
         Case{"e acute", Press(kVkE, u'\u00E9'), {Char('\x82')}},
         Case{"box corner pasted, with no key", Press(0, u'\u2554'), {Char('\xc9')}},
         Case{"euro has no byte", Press(kVkE, u'\u20AC', kAltGr), {}},

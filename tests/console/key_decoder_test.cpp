@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kHome = 71, kEnd = 79, kInsert = 82, kDelete = 83;
 constexpr int kF1 = 59, kF5 = 63, kF6 = 64, kF10 = 68, kF11 = 133, kF12 = 134;
+constexpr int kShiftTab = 15;
 
 KeyText Ext(int scanCode) {
   return ExtendedKey(scanCode);
@@ -63,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"F1 rxvt", "\x1b[11~", Ext(kF1), 5}, Case{"F5", "\x1b[15~", Ext(kF5), 5},
         Case{"F6", "\x1b[17~", Ext(kF6), 5}, Case{"F10", "\x1b[21~", Ext(kF10), 5},
         Case{"F11", "\x1b[23~", Ext(kF11), 5}, Case{"F12", "\x1b[24~", Ext(kF12), 5},
+        // Shift-Tab, as a PC gives it: a key no screen reads
+        Case{"Shift-Tab", "\x1b[Z", Ext(kShiftTab), 3},
         // modifiers as parameters (xterm, VTE, Windows Terminal, macOS Terminal)
         Case{"Ctrl-Up", "\x1b[1;5A", Ext(kScanUp), 6},
         Case{"Shift-Left", "\x1b[1;2D", Ext(kScanLeft), 6},
@@ -99,9 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Option-Delete macOS", "\x1b\x7f", Ext(0), 2}, Case{"Alt-Enter", "\x1b\r", Ext(0), 2},
         Case{"Alt-e acute", "\x1b\xc3\xa9", Ext(0), 3},
         // sequences with no meaning here are taken whole
-        Case{"Shift-Tab", "\x1b[Z", Ext(0), 3}, Case{"keypad 5", "\x1b[E", Ext(0), 3},
-        Case{"keypad 5 SS3", "\x1bOE", Ext(0), 3}, Case{"F13", "\x1b[25~", Ext(0), 5},
-        Case{"paste start", "\x1b[200~", Ext(0), 6},
+        Case{"keypad 5", "\x1b[E", Ext(0), 3}, Case{"keypad 5 SS3", "\x1bOE", Ext(0), 3},
+        Case{"F13", "\x1b[25~", Ext(0), 5}, Case{"paste start", "\x1b[200~", Ext(0), 6},
         Case{"modifyOtherKeys", "\x1b[27;5;13~", Ext(0), 10},
         Case{"private reply", "\x1b[?1;2c", Ext(0), 7},
         Case{"reply with intermediate", "\x1b[?1;2$y", Ext(0), 8},

@@ -112,10 +112,12 @@ e2e_row() { e2e_screen | sed -n "${1}p"; }
 
 # What was printed on the terminal, each line whole: the Windows console breaks
 # a long line into rows of 80 itself, which tmux cannot join as it joins its own.
+# A row's characters are counted as its UTF-8 bytes but the continuation bytes.
 e2e_printed_lines() {
   if [ -n "$E2E_WINDOWS" ]; then
-    e2e_screen | LC_ALL=C.UTF-8 awk '{ line = line $0 }
-      length($0) < 80 { print line; line = "" }
+    e2e_screen | LC_ALL=C awk '{ line = line $0; characters = $0 }
+      { gsub(/[\200-\277]/, "", characters) }
+      length(characters) < 80 { print line; line = "" }
       END { if (line != "") print line }'
   else
     e2e_screen -J
@@ -250,9 +252,32 @@ e2e_open_good_save() {
   e2e_fail "no demo save passed the structure check"
 }
 
+e2e_close_prompt="Press any key to close this window."
+
+# Under Wine, savedit.exe's console is its own, as the window that a double
+# click in Explorer opens is: once savedit has told what it wrote, and only
+# then, it asks for a key before it ends. Answers it, or sees that savedit
+# ended without asking, where it should have.
+e2e_answer_close_prompt() {
+  [ -n "$E2E_WINDOWS" ] || return 0
+  tries=$((E2E_TIMEOUT * 20))
+  until [ -e "$E2E_DIR/status" ]; do
+    case $(e2e_screen) in *"$e2e_close_prompt"*) break ;; esac
+    [ "$tries" -gt 0 ] || e2e_fail "waited ${E2E_TIMEOUT}s for savedit to end or to ask for a key"
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  asked= told=
+  case $(e2e_screen) in *"$e2e_close_prompt"*) asked=1 ;; esac
+  case $(e2e_printed_lines) in *" written to "*) told=1 ;; esac
+  [ "$asked" = "$told" ] || e2e_fail "asked for a key: '${asked:-no}', told a write: '${told:-no}'"
+  if [ -n "$asked" ] && [ ! -e "$E2E_DIR/status" ]; then e2e_keys x; fi
+}
+
 # After savedit has ended: the shell's screen is back, the exit status is the
 # one expected, and the terminal's settings are what they were.
 e2e_expect_terminal_put_back() {
+  e2e_answer_close_prompt
   e2e_wait_file "$E2E_DIR/status"
   [ "$(cat "$E2E_DIR/status")" = "$1" ] ||
     e2e_fail "savedit ended with $(cat "$E2E_DIR/status"), not $1"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The main loop in the real binary: a save picked in the chooser opens the
-# main menu, ESC goes back to the chooser, Enter opens the save again, and
-# "Exit" ends the program with the terminal as it was.
+# main menu, ESC goes back to the chooser, Enter opens the save again,
+# Shift-Tab is ignored there, and "Exit" ends the program with the terminal as
+# it was.
 . "$(dirname "$0")/e2e_lib.sh" "$@"
 
 e2e_start
@@ -19,7 +20,9 @@ e2e_choose_entry "$E2E_SAVE_ENTRY"
 e2e_wait_for "$e2e_menu_text"
 e2e_expect_row 2 "$title"
 
-e2e_keys Up
+# Any ordinary key ends the program here, but Shift-Tab is an extended key,
+# as on a PC: the menu stays and takes the next key.
+e2e_keys BTab Up
 e2e_wait_highlighted "Exit"
 e2e_keys Enter
 e2e_expect_terminal_put_back 0
