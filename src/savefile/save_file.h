@@ -6,7 +6,10 @@
 // are opened. Reads are served from a copy of the file held in memory, taken
 // when the file is opened and again by RefreshSaveCopy (the main program calls
 // it before every editor). A position outside 1 to SaveFileLength reads as 0
-// and is never written: the file never changes its length.
+// and is never written: the file never changes its length. The refresh
+// compares the file with the copy as it reads, and CopyContents tells whether
+// another program changed a byte since: positions found in the copy before
+// then may no longer hold.
 //
 // The file is written only by WriteConfirmed, after the user answered "Y": it
 // checks every position, that the file still has its length and has not been
@@ -61,6 +64,11 @@ FilePos SaveFileLength();
 // Reads the file into the in-memory copy again. A refresh that fails keeps
 // the file open.
 bool RefreshSaveCopy(SaveFileError& error);
+// Which contents the copy holds: a new number at every opening and whenever a
+// refresh finds a byte that another program changed, even one that fails
+// later. The program's own saves keep the number: what was found in the copy
+// stays true of what they wrote.
+std::uint64_t CopyContents();
 // The in-memory copy, position p at index p - 1, for scans that run over it.
 std::span<const std::uint8_t> SaveBytes();
 

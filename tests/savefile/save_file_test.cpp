@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -394,6 +395,88 @@ TEST_F(SaveFileTest, AFileCutWhileRead_ReadsAsZeroPastTheCut_InTheCopyOfTheFileB
   std::fill_n(expected.begin(), 10, 7);
   EXPECT_EQ(bytes, expected);
 }
+
+// What happens to the file between its opening and a refresh, and whether the
+// copy then holds other contents than the ones read at the opening: only a
+// byte that another program changed counts, wherever it lies, even when the
+// refresh fails after it.
+struct RefreshCase {
+  const char* name;
+  std::function<void(MemoryFileSystem&, FailingFileSystem&, const std::string&)> meanwhile;
+  bool refreshed;
+  bool newContents;
+};
+
+void PrintTo(const RefreshCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+constexpr FilePos kBlocksLong = 3 * 16384 + 100;
+constexpr FilePos kZerosAtTheEnd = 20;
+
+class RefreshContents : public ::testing::TestWithParam<RefreshCase> {};
+
+TEST_P(RefreshContents, TellNewContentsOnlyWhenAnotherProgramChangedAByte) {
+  const RefreshCase& c = GetParam();
+  GameDirectory game;
+  std::vector<std::uint8_t> bytes = Numbered(kBlocksLong);
+  std::fill(bytes.end() - kZerosAtTheEnd, bytes.end(), 0);
+  game.AddFile("GAME1.SAV", bytes);
+  FailingFileSystem failing(game.Memory());
+  UseFileSystem(failing);
+  const std::string path = game.PathOf("GAME1.SAV");
+  SaveFileError error;
+  ASSERT_TRUE(OpenSaveFile(path, error)) << error.reason;
+  const std::uint64_t opened = CopyContents();
+
+  c.meanwhile(game.Memory(), failing, path);
+  EXPECT_EQ(RefreshSaveCopy(error), c.refreshed) << error.reason;
+  EXPECT_EQ(CopyContents() != opened, c.newContents);
+  failing.ClearFaults();
+  ASSERT_TRUE(RefreshSaveCopy(error)) << error.reason;
+  std::vector<std::uint8_t> now = game.Memory().Bytes(path);
+  now.resize(kBlocksLong, 0);  // a file cut short reads as 0 past its end
+  EXPECT_EQ(std::vector<std::uint8_t>(SaveBytes().begin(), SaveBytes().end()), now);
+  EXPECT_EQ(CopyContents() != opened, c.newContents) << "a refresh again";
+  CloseSaveFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefreshContents,
+    ::testing::Values(RefreshCase{"NothingChanged", [](auto&, auto&, const auto&) {}, true, false},
+                      RefreshCase{"TheProgramsOwnSave",
+                                  [](auto&, auto&, const auto&) {
+                                    SaveFileError error;
+                                    EXPECT_TRUE(WriteConfirmed({{1, 99}, {kBlocksLong, 7}}, error));
+                                  },
+                                  true, false},
+                      RefreshCase{"AByteOfTheFirstBlock",
+                                  [](auto& files, auto&, const auto& path) {
+                                    files.Overwrite(path, 0, 99);
+                                  },
+                                  true, true},
+                      RefreshCase{"AByteOfTheLastBlock",
+                                  [](auto& files, auto&, const auto& path) {
+                                    files.Overwrite(path, kBlocksLong - kZerosAtTheEnd - 1, 99);
+                                  },
+                                  true, true},
+                      RefreshCase{"CutWhereItHeldZeros",
+                                  [](auto& files, auto&, const auto& path) {
+                                    files.Resize(path, kBlocksLong - kZerosAtTheEnd);
+                                  },
+                                  true, false},
+                      RefreshCase{"CutWhereItHeldOtherBytes",
+                                  [](auto& files, auto&, const auto& path) {
+                                    files.Resize(path, kBlocksLong - kZerosAtTheEnd - 1);
+                                  },
+                                  true, true},
+                      RefreshCase{"AByteOfTheFirstBlockAndTheNextReadFails",
+                                  [](auto& files, auto& failing, const auto& path) {
+                                    files.Overwrite(path, 0, 99);
+                                    failing.FailNext(FileOperation::kRead, EIO, 2);
+                                  },
+                                  false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace savedit::test

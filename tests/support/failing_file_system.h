@@ -5,8 +5,9 @@
 //
 // An armed fault fires once and is then gone; arming an operation again
 // replaces its fault. A kRead fault hits one read of a stretch of the file (a
-// whole file read into memory at open or before an editor is one, unless the
-// file gives fewer bytes than asked), a kWrite fault one byte of a save.
+// whole file read into memory at open is one, unless the file gives fewer
+// bytes than asked; reading it again before an editor, and comparing it
+// before a save, read it in blocks), a kWrite fault one byte of a save.
 #pragma once
 
 #include <array>
