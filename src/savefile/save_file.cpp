@@ -186,6 +186,23 @@ bool AllInsideFile(const std::vector<ByteWrite>& writes) {
                      [](const ByteWrite& write) { return InsideFile(write.position); });
 }
 
+// Another program may have moved the file aside and put another under its
+// name: the save would then go into a file the user no longer calls by it.
+bool PathStillNamesFile(SaveFileError& error) {
+  bool named = false;
+  FileError failure;
+  while (!file->NamedBy(savePath, named, failure)) {
+    if (failure.code == EINTR) continue;
+    error = Failure(SaveFileError::Step::kCheck, failure.reason);
+    return false;
+  }
+  if (!named) {
+    error = Failure(SaveFileError::Step::kRefused, "the file was replaced by another program");
+    return false;
+  }
+  return true;
+}
+
 // A save goes only into the file that was opened, as it was opened: not into
 // one another program has since cut, lengthened or deleted (its bytes would
 // be lost with it).
@@ -204,7 +221,7 @@ bool FileStillAsOpened(SaveFileError& error) {
     error = Failure(SaveFileError::Step::kRefused, "the file has changed its length");
     return false;
   }
-  return true;
+  return PathStillNamesFile(error);
 }
 
 // The editor shows what the file held when it started; if another program

@@ -13,10 +13,11 @@
 //
 // The file is written only by WriteConfirmed, after the user answered "Y": it
 // checks every position, that the file still has its length and has not been
-// deleted, and that no other program has changed its bytes since the copy was
-// read, all before the first byte; it syncs the file at the end. What it wrote
-// is counted for each file, so that the program can tell at its end what was
-// saved.
+// deleted, that its path still names it (another program has not moved it
+// aside and put another file in its place), and that no other program has
+// changed its bytes since the copy was read, all before the first byte; it
+// syncs the file at the end. What it wrote is counted for each file, so that
+// the program can tell at its end what was saved.
 //
 // Nothing here draws: what went wrong comes back as a SaveFileError for the
 // caller to tell (savefile/save_changes.h tells it in the prompt area).
@@ -83,8 +84,9 @@ void AddByte(std::vector<ByteWrite>& writes, FilePos p, int v);
 void AddWord(std::vector<ByteWrite>& writes, FilePos p, int v);
 
 // Writes the list in order as one confirmed save. Writes nothing when a
-// position lies outside the file, the file no longer has its length or has
-// been deleted, or its bytes are no longer those the copy was read from.
+// position lies outside the file, the file no longer has its length, has been
+// deleted or is no longer the one its path names, or its bytes are no longer
+// those the copy was read from.
 bool WriteConfirmed(const std::vector<ByteWrite>& writes, SaveFileError& error);
 
 struct FileWritten {

@@ -260,6 +260,73 @@ std::size_t BytesWrittenTo(const std::string& path) {
   return 0;
 }
 
+// Another program moves the save aside, as a player's backup might: a save
+// goes in only while the path still leads to the very file that is open, and
+// never into the file moved aside.
+struct MovedCase {
+  const char* name;
+  void (*move)(MemoryFileSystem& files, const std::string& path, const std::string& aside);
+  bool saved;
+};
+
+void PrintTo(const MovedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class MovedSave : public SaveFileTest, public ::testing::WithParamInterface<MovedCase> {};
+
+TEST_P(MovedSave, IsWrittenOnlyWhileItsPathStillNamesIt) {
+  const MovedCase& c = GetParam();
+  const std::string aside = game_.PathOf("GAME1.BAK");
+  Open();
+  const std::size_t writtenBefore = BytesWrittenTo(path_);
+  c.move(game_.Memory(), path_, aside);
+  const std::vector<std::uint8_t> asideBefore = game_.Memory().Bytes(aside);
+
+  ASSERT_TRUE(RunScreen(console_, [&] { EXPECT_EQ(SaveChanges({{1, 9}}), c.saved); }));
+
+  EXPECT_EQ(game_.Memory().Bytes(aside), asideBefore);
+  EXPECT_TRUE(game_.Memory().Writes(aside).empty());
+  if (c.saved) {
+    EXPECT_EQ(Changed(), (std::vector<FilePos>{1}));
+    EXPECT_EQ(BytesWrittenTo(path_), writtenBefore + 1);
+    return;
+  }
+  EXPECT_EQ(console_.TrimmedAt(22, 1, 80),
+            "Nothing was saved: the file was replaced by another program");
+  EXPECT_EQ(game_.Memory().Bytes(path_),
+            game_.Memory().IsFile(path_) ? before_ : std::vector<std::uint8_t>{});
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_EQ(BytesWrittenTo(path_), writtenBefore) << "no account of a write";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MovedSave,
+    ::testing::Values(
+        MovedCase{"AsideWithAnotherFileInItsPlace",
+                  [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
+                    files.Rename(path, aside);
+                    files.WriteFile(path, Numbered(kLength));
+                  },
+                  false},
+        MovedCase{"AsideWithNothingInItsPlace",
+                  [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
+                    files.Rename(path, aside);
+                  },
+                  false},
+        MovedCase{"AsideAndBack",
+                  [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
+                    files.Rename(path, aside);
+                    files.Rename(aside, path);
+                  },
+                  true},
+        MovedCase{"NotMovedButWrittenOverInPlace",
+                  [](MemoryFileSystem& files, const std::string& path, const std::string&) {
+                    files.WriteFile(path, Numbered(kLength));
+                  },
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SaveFileTest, FilesWritten_CountsTheBytesOfEverySaveIntoEachFile) {
   FailingFileSystem failing(game_.Memory());
   UseFileSystem(failing);
@@ -330,6 +397,9 @@ class CutWhileRead : public FileSystem {
         : inner_(std::move(inner)), given_(given) {}
     bool Status(FileStatus& status, FileError& error) override {
       return inner_->Status(status, error);
+    }
+    bool NamedBy(const std::string& path, bool& named, FileError& error) override {
+      return inner_->NamedBy(path, named, error);
     }
     std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into,
                         FileError& error) override {
