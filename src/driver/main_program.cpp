@@ -141,7 +141,12 @@ Step Dispatch(int entry) {
     return Step::kMenu;
   }
   // Each editor starts from what is in the file now; a failed read has been told.
-  if (RefreshForEditor()) RunEditor(entry);
+  if (!RefreshForEditor()) return Step::kMenu;
+  // Positions found in contents that another program has since changed would
+  // put the editor's bytes into the wrong places: the new contents are checked
+  // and mapped first, and a file that fails the check is not edited.
+  if (!LayoutIsOfCopy() && !StructureScan()) return Step::kChoosing;
+  RunEditor(entry);
   return Step::kMenu;
 }
 

@@ -28,6 +28,21 @@ class PosixFile final : public OpenFile {
     return true;
   }
 
+  // The same file is the same device and inode; stat follows a symbolic link
+  // as the open did. A path that leads nowhere names no file.
+  bool NamedBy(const std::string& path, bool& named, FileError& error) override {
+    struct stat open {};
+    if (fstat(descriptor_, &open) != 0) return Failed(error);
+    struct stat there {};
+    if (stat(path.c_str(), &there) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) return Failed(error);
+      named = false;
+      return true;
+    }
+    named = there.st_dev == open.st_dev && there.st_ino == open.st_ino;
+    return true;
+  }
+
   std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into,
                       FileError& error) override {
     const ssize_t got = pread(descriptor_, into.data(), into.size(), static_cast<off_t>(offset));

@@ -35,9 +35,43 @@ std::wstring FullPath(const std::wstring& path);
 bool IsDirectory(const std::wstring& path);
 DWORD AttributesOf(const std::wstring& directory, const WIN32_FIND_DATAW& entry);
 
+// What tells one file from every other: its volume and its index on it.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+bool IdentityOf(HANDLE handle, FileIdentity& identity, FileError& error) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information)) {
+    error = LastError();
+    return false;
+  }
+  identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh,
+              information.nFileIndexLow};
+  return true;
+}
+
+// After a path failed to open: a path that leads nowhere names no file.
+bool NothingThere(bool& named, FileError& error) {
+  const DWORD failure = GetLastError();
+  if (failure != ERROR_FILE_NOT_FOUND && failure != ERROR_PATH_NOT_FOUND) {
+    error = SystemError(ErrnoForWin32Error(failure));
+    return false;
+  }
+  named = false;
+  return true;
+}
+
+// The open file's identity is taken at its opening: it cannot change while
+// the file is open, and Wine tells the volume of a handle whose file was
+// renamed since as 0.
 class WindowsFile final : public OpenFile {
  public:
-  explicit WindowsFile(HANDLE handle) : handle_(handle) {}
+  WindowsFile(Handle handle, FileIdentity identity)
+      : handle_(std::move(handle)), identity_(identity) {}
 
   // A file whose last name another program removed may stay until every
   // handle on it is closed, marked as waiting to be deleted.
@@ -49,6 +83,21 @@ class WindowsFile final : public OpenFile {
     }
     status = {.length = now.EndOfFile.QuadPart,
               .deleted = now.DeletePending || now.NumberOfLinks == 0};
+    return true;
+  }
+
+  // What the path names is opened for no access at all, which no other
+  // program's sharing can refuse, and with backup semantics, so that a
+  // directory there opens too.
+  bool NamedBy(const std::string& path, bool& named, FileError& error) override {
+    const HANDLE opened = CreateFileW(LongPath(path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return NothingThere(named, error);
+    const Handle there(opened);
+    FileIdentity found;
+    if (!IdentityOf(there.get(), found, error)) return false;
+    named = found == identity_;
     return true;
   }
 
@@ -100,6 +149,7 @@ class WindowsFile final : public OpenFile {
   }
 
   Handle handle_;
+  FileIdentity identity_;
 };
 
 // The names in a directory whose attributes pass the test, in the order the
@@ -171,12 +221,14 @@ class WindowsFileSystem final : public FileSystem {
       error = SystemError(IsDirectory(name) ? EISDIR : ErrnoForWin32Error(failure));
       return nullptr;
     }
-    auto file = std::make_unique<WindowsFile>(opened);
+    Handle owned(opened);
     if (GetFileType(opened) != FILE_TYPE_DISK) {
       error = {0, "not a regular file"};
       return nullptr;
     }
-    return file;
+    FileIdentity identity;
+    if (!IdentityOf(opened, identity, error)) return nullptr;
+    return std::make_unique<WindowsFile>(std::move(owned), identity);
   }
 };
 

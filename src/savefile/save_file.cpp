@@ -26,6 +26,13 @@ std::vector<std::uint8_t> copy;
 // one.
 std::vector<std::uint8_t> spare;
 std::vector<FileWritten> filesWritten;
+// Which contents the copy holds; see CopyContents.
+std::uint64_t copyContents = 0;
+
+// Reads go a block at a time where the copy must be compared with the file:
+// the block lies on the stack, where it costs no allocation at every refresh
+// and every save.
+constexpr std::size_t kBlockBytes = 16384;
 
 SaveFileError Failure(SaveFileError::Step step, std::string reason) {
   return {.step = step, .path = savePath, .reason = std::move(reason)};
@@ -65,9 +72,8 @@ void MakeRoomForCopy(std::size_t length) {
 }
 
 // The whole file into the in-memory copy; a file cut short by another program
-// meanwhile reads as 0 past its end. Read in place, so that a refresh before an
-// editor never holds the file twice in memory: a refresh that fails part-way
-// leaves no editor to use what it left behind.
+// meanwhile reads as 0 past its end. Read in place at the opening, where the
+// copy holds nothing worth comparing.
 bool ReadWholeFile(SaveFileError& error) {
   MakeRoomForCopy(static_cast<std::size_t>(saveFileLength));
   std::size_t done = 0;
@@ -86,6 +92,62 @@ bool ReadWholeFile(SaveFileError& error) {
   // a million steps for a save cut near its start.
   if (done < copy.size()) std::memset(copy.data() + done, 0, copy.size() - done);
   return true;
+}
+
+// The file from its start up to the copy's length, a block at a time, each
+// block handed to `look` with its offset until look answers false; a file cut
+// short ends with an empty block at the offset of its end. False, with error
+// set, when a read fails.
+template <typename Look>
+bool ReadInBlocks(const Look& look, SaveFileError& error) {
+  std::array<std::uint8_t, kBlockBytes> block;
+  for (std::size_t done = 0; done < copy.size();) {
+    const std::size_t count = std::min(block.size(), copy.size() - done);
+    FileError failure;
+    const std::int64_t got = ReadStretch(done, std::span(block).first(count), failure);
+    if (got < 0) {
+      error = Failure(SaveFileError::Step::kRead, failure.reason);
+      return false;
+    }
+    const auto size = static_cast<std::size_t>(got);
+    if (!look(done, std::span<const std::uint8_t>(block).first(size)) || size == 0) break;
+    done += size;
+  }
+  return true;
+}
+
+bool AllZero(std::span<const std::uint8_t> bytes) {
+  return bytes.empty() ||
+         (bytes[0] == 0 && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0);
+}
+
+// A stretch of the file as it is now, into the copy at `at`. Bytes that differ
+// from the copy's are another program's (the program's own saves went into
+// the copy as they went into the file): the copy then holds new contents.
+void TakeIn(std::size_t at, std::span<const std::uint8_t> bytes) {
+  std::uint8_t* const into = copy.data() + at;
+  if (bytes.empty()) {  // the file ends here now: the rest reads as 0
+    const std::size_t rest = copy.size() - at;
+    if (AllZero(std::span(into, rest))) return;
+    ++copyContents;
+    std::memset(into, 0, rest);
+    return;
+  }
+  if (std::memcmp(into, bytes.data(), bytes.size()) == 0) return;
+  ++copyContents;
+  std::memcpy(into, bytes.data(), bytes.size());
+}
+
+// The file read again over the copy, compared byte for byte as it comes in:
+// no second copy of the file is held, and no digest stands in for the bytes.
+// A refresh that fails part-way has counted what it took in.
+bool RereadWholeFile(SaveFileError& error) {
+  return ReadInBlocks(
+      [](std::size_t at, std::span<const std::uint8_t> bytes) {
+        TakeIn(at, bytes);
+        return true;
+      },
+      error);
 }
 
 bool InsideFile(FilePos p) {
@@ -124,6 +186,23 @@ bool AllInsideFile(const std::vector<ByteWrite>& writes) {
                      [](const ByteWrite& write) { return InsideFile(write.position); });
 }
 
+// Another program may have moved the file aside and put another under its
+// name: the save would then go into a file the user no longer calls by it.
+bool PathStillNamesFile(SaveFileError& error) {
+  bool named = false;
+  FileError failure;
+  while (!file->NamedBy(savePath, named, failure)) {
+    if (failure.code == EINTR) continue;
+    error = Failure(SaveFileError::Step::kCheck, failure.reason);
+    return false;
+  }
+  if (!named) {
+    error = Failure(SaveFileError::Step::kRefused, "the file was replaced by another program");
+    return false;
+  }
+  return true;
+}
+
 // A save goes only into the file that was opened, as it was opened: not into
 // one another program has since cut, lengthened or deleted (its bytes would
 // be lost with it).
@@ -142,30 +221,22 @@ bool FileStillAsOpened(SaveFileError& error) {
     error = Failure(SaveFileError::Step::kRefused, "the file has changed its length");
     return false;
   }
-  return true;
+  return PathStillNamesFile(error);
 }
 
 // The editor shows what the file held when it started; if another program
 // (the game, running beside it) has written the file since, a save would put
-// those values back over the newer ones. The file is compared block by block,
-// so that no second copy of it is held; the block lies on the stack, where
-// it costs no allocation at every save.
+// those values back over the newer ones.
 bool FileStillAsRead(SaveFileError& error) {
-  std::array<std::uint8_t, 4096> block;
-  for (std::size_t done = 0; done < copy.size();) {
-    const std::size_t count = std::min(block.size(), copy.size() - done);
-    FileError failure;
-    const std::int64_t got = ReadStretch(done, std::span(block).first(count), failure);
-    if (got < 0) {
-      error = Failure(SaveFileError::Step::kRead, failure.reason);
-      return false;
-    }
-    const auto size = static_cast<std::size_t>(got);
-    if (size == 0 || std::memcmp(block.data(), copy.data() + done, size) != 0) {
-      error = Failure(SaveFileError::Step::kRefused, "the file was changed by another program");
-      return false;
-    }
-    done += size;
+  bool same = true;
+  const auto compare = [&same](std::size_t at, std::span<const std::uint8_t> bytes) {
+    same = !bytes.empty() && std::memcmp(bytes.data(), copy.data() + at, bytes.size()) == 0;
+    return same;
+  };
+  if (!ReadInBlocks(compare, error)) return false;
+  if (!same) {
+    error = Failure(SaveFileError::Step::kRefused, "the file was changed by another program");
+    return false;
   }
   return true;
 }
@@ -211,6 +282,7 @@ bool OpenSaveFile(const std::string& path, SaveFileError& error) {
   }
   file = std::move(opened);
   saveFileLength = static_cast<FilePos>(status.length);
+  ++copyContents;
   if (!ReadWholeFile(error)) {
     CloseSaveFile();
     return false;
@@ -241,7 +313,11 @@ bool RefreshSaveCopy(SaveFileError& error) {
     error = Failure(SaveFileError::Step::kRead, "no save file is open");
     return false;
   }
-  return ReadWholeFile(error);
+  return RereadWholeFile(error);
+}
+
+std::uint64_t CopyContents() {
+  return copyContents;
 }
 
 std::span<const std::uint8_t> SaveBytes() {

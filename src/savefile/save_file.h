@@ -6,14 +6,18 @@
 // are opened. Reads are served from a copy of the file held in memory, taken
 // when the file is opened and again by RefreshSaveCopy (the main program calls
 // it before every editor). A position outside 1 to SaveFileLength reads as 0
-// and is never written: the file never changes its length.
+// and is never written: the file never changes its length. The refresh
+// compares the file with the copy as it reads, and CopyContents tells whether
+// another program changed a byte since: positions found in the copy before
+// then may no longer hold.
 //
 // The file is written only by WriteConfirmed, after the user answered "Y": it
 // checks every position, that the file still has its length and has not been
-// deleted, and that no other program has changed its bytes since the copy was
-// read, all before the first byte; it syncs the file at the end. What it wrote
-// is counted for each file, so that the program can tell at its end what was
-// saved.
+// deleted, that its path still names it (another program has not moved it
+// aside and put another file in its place), and that no other program has
+// changed its bytes since the copy was read, all before the first byte; it
+// syncs the file at the end. What it wrote is counted for each file, so that
+// the program can tell at its end what was saved.
 //
 // Nothing here draws: what went wrong comes back as a SaveFileError for the
 // caller to tell (savefile/save_changes.h tells it in the prompt area).
@@ -61,6 +65,11 @@ FilePos SaveFileLength();
 // Reads the file into the in-memory copy again. A refresh that fails keeps
 // the file open.
 bool RefreshSaveCopy(SaveFileError& error);
+// Which contents the copy holds: a new number at every opening and whenever a
+// refresh finds a byte that another program changed, even one that fails
+// later. The program's own saves keep the number: what was found in the copy
+// stays true of what they wrote.
+std::uint64_t CopyContents();
 // The in-memory copy, position p at index p - 1, for scans that run over it.
 std::span<const std::uint8_t> SaveBytes();
 
@@ -75,8 +84,9 @@ void AddByte(std::vector<ByteWrite>& writes, FilePos p, int v);
 void AddWord(std::vector<ByteWrite>& writes, FilePos p, int v);
 
 // Writes the list in order as one confirmed save. Writes nothing when a
-// position lies outside the file, the file no longer has its length or has
-// been deleted, or its bytes are no longer those the copy was read from.
+// position lies outside the file, the file no longer has its length, has been
+// deleted or is no longer the one its path names, or its bytes are no longer
+// those the copy was read from.
 bool WriteConfirmed(const std::vector<ByteWrite>& writes, SaveFileError& error);
 
 struct FileWritten {

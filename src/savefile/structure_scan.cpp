@@ -38,6 +38,9 @@ constexpr FilePos kTrainingBeforeNextRecord = 31;
 constexpr FilePos kTrainingAfterLastRecord = 81;
 
 SaveLayout layout;
+// The contents of the copy (CopyContents) that the last passed scan read; 0
+// while no scan has passed since the layout was forgotten.
+std::uint64_t scannedContents = 0;
 
 // The working state of the record harvest during the LS_USE search.
 struct Harvest {
@@ -300,6 +303,7 @@ bool StructureScan() {
   if (FindTag("LS_PLR", layout.LsUsePos) == 0) return Fail();
   ClearPromptLines();
   if (FindTag("LS_REG", layout.LsPlrPos) == 0) return Fail();
+  scannedContents = CopyContents();
   return true;
 }
 
@@ -313,6 +317,11 @@ const SaveLayout& Layout() {
 
 void ResetLayout() {
   layout = SaveLayout{};
+  scannedContents = 0;
+}
+
+bool LayoutIsOfCopy() {
+  return scannedContents != 0 && scannedContents == CopyContents();
 }
 
 FilePos CityRecordPos(int f) {

@@ -19,6 +19,11 @@
 // A file whose tags are all found passes, even when the harvest is incomplete;
 // CityRecordsComplete tells whether every faith has its city and buildings,
 // every one of their positions inside the file.
+//
+// The layout holds for the contents the scan read (and the program's own saves
+// into them). LayoutIsOfCopy tells whether the copy still holds those
+// contents; once another program has changed the file, the file must be
+// scanned again before any position of the layout is used.
 #pragma once
 
 #include <array>
@@ -57,6 +62,8 @@ FilePos FindTag(std::string_view tag, FilePos start);
 const SaveLayout& Layout();
 // Forgets every position, as when no file is open.
 void ResetLayout();
+// A passed scan found the layout in the contents the copy holds now.
+bool LayoutIsOfCopy();
 
 // Faith f = 1..8, building b = 1..4 (levels) or 1..3 (training); 0 outside.
 FilePos CityRecordPos(int f);

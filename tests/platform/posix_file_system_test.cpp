@@ -134,6 +134,35 @@ TEST_F(PosixFileSystem, AnOpenFile_ReadsWritesAndTellsWhenCutOrDeleted) {
   EXPECT_TRUE(status.deleted);
 }
 
+// A path names the open file only while it leads to that very file: a
+// symbolic link to it and the name it was moved to do; its old name with
+// another file there, or with nothing there, does not.
+TEST_F(PosixFileSystem, AnOpenFile_IsNamedByAPathOnlyWhileThePathLeadsToIt) {
+  const std::string path = Make("GAME1.SAV");
+  const std::string aside = PathOf("GAME1.BAK");
+  FileError error;
+  const std::unique_ptr<OpenFile> file = PlatformFileSystem().Open(path, error);
+  ASSERT_TRUE(file) << error.reason;
+  const auto named = [&](const std::string& by) {
+    bool is = false;
+    EXPECT_TRUE(file->NamedBy(by, is, error)) << by << ": " << error.reason;
+    return is;
+  };
+  ASSERT_EQ(symlink(path.c_str(), PathOf("LINK.SAV").c_str()), 0);
+  EXPECT_TRUE(named(path));
+  EXPECT_TRUE(named(PathOf("LINK.SAV")));
+  EXPECT_FALSE(named(Make("OTHER.SAV", {1, 2, 3}))) << "another file of the same bytes";
+
+  ASSERT_EQ(rename(path.c_str(), aside.c_str()), 0);
+  EXPECT_FALSE(named(path)) << "nothing there";
+  EXPECT_TRUE(named(aside));
+  Make("GAME1.SAV");
+  EXPECT_FALSE(named(path)) << "another file in its place";
+  EXPECT_FALSE(named(path + "/GAME1.SAV")) << "a path through a file";
+  ASSERT_EQ(rename(aside.c_str(), path.c_str()), 0);
+  EXPECT_TRUE(named(path)) << "moved back over the other";
+}
+
 TEST_F(PosixFileSystem, AFifo_IsRefusedWithoutWaiting) {
   const std::string fifo = PathOf("PIPE.SAV");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -194,6 +194,42 @@ TEST_F(WindowsFileSystem, TheStatus_TellsWhenAnotherProgramDeletedTheFile) {
   EXPECT_TRUE(status.deleted);
 }
 
+// A path names the open file only while it leads to that very file: the
+// name it was moved to does, even while another program holds it without
+// sharing it for deletion; its old name with another file there, or with
+// nothing there, does not.
+TEST_F(WindowsFileSystem, AnOpenFile_IsNamedByAPathOnlyWhileThePathLeadsToIt) {
+  const std::string path = Make(L"GAME1.SAV");
+  const std::wstring wide = WideOf(L"GAME1.SAV");
+  const std::wstring aside = WideOf(L"GAME1.BAK");
+  FileError error;
+  const std::unique_ptr<OpenFile> file = PlatformFileSystem().Open(path, error);
+  ASSERT_TRUE(file) << error.reason;
+  const auto named = [&](const std::string& by) {
+    bool is = false;
+    EXPECT_TRUE(file->NamedBy(by, is, error)) << by << ": " << error.reason;
+    return is;
+  };
+  EXPECT_TRUE(named(path));
+  EXPECT_FALSE(named(Make(L"OTHER.SAV", {1, 2, 3}))) << "another file of the same bytes";
+
+  ASSERT_TRUE(MoveFileExW(Long(wide).c_str(), Long(aside).c_str(), MOVEFILE_REPLACE_EXISTING))
+      << GetLastError();
+  EXPECT_FALSE(named(path)) << "nothing there";
+  EXPECT_TRUE(named(Utf8FromUtf16(aside)));
+  {
+    const HandleOf other(OpenAsAnotherProgram(aside, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    ASSERT_NE(other.get(), INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_TRUE(named(Utf8FromUtf16(aside)));
+  }
+  Make(L"GAME1.SAV");
+  EXPECT_FALSE(named(path)) << "another file in its place";
+  EXPECT_FALSE(named(Utf8FromUtf16(WideOf(L"NOWHERE\\GAME1.SAV")))) << "a folder that is not there";
+  ASSERT_TRUE(MoveFileExW(Long(aside).c_str(), Long(wide).c_str(), MOVEFILE_REPLACE_EXISTING))
+      << GetLastError();
+  EXPECT_TRUE(named(path)) << "moved back over the other";
+}
+
 TEST_F(WindowsFileSystem, AFileAnotherProgramHoldsUnshared_IsRefusedAsBusy) {
   const std::string path = Make(L"GAME1.SAV");
   const HandleOf other(OpenAsAnotherProgram(WideOf(L"GAME1.SAV"), 0));

@@ -69,7 +69,7 @@ TEST_F(FileFaults, ClearFaults_DisarmsEveryKind) {
   const std::string path = Make(game_.Root(), "GAME1.SAV");
   for (FileOperation operation :
        {FileOperation::kOpen, FileOperation::kStatus, FileOperation::kRead, FileOperation::kWrite,
-        FileOperation::kSync}) {
+        FileOperation::kSync, FileOperation::kNamedBy}) {
     failing_.FailNext(operation, EIO);
   }
   failing_.ClearFaults();
@@ -80,7 +80,7 @@ TEST_F(FileFaults, ClearFaults_DisarmsEveryKind) {
 
 // A signal that comes during file work only records that it came, and the
 // call it interrupted is made again.
-TEST_F(FileFaults, AnInterruptedOpenReadWriteOrSync_IsTriedAgain) {
+TEST_F(FileFaults, AnInterruptedCallOnTheFile_IsTriedAgain) {
   const std::string path = Make(game_.Root(), "GAME1.SAV");
   failing_.FailNext(FileOperation::kOpen, EINTR);
   failing_.FailNext(FileOperation::kRead, EINTR);
@@ -88,6 +88,7 @@ TEST_F(FileFaults, AnInterruptedOpenReadWriteOrSync_IsTriedAgain) {
   EXPECT_EQ(ReadByteAt(100), 100);
   failing_.FailNext(FileOperation::kWrite, EINTR, 2);
   failing_.FailNext(FileOperation::kSync, EINTR);
+  failing_.FailNext(FileOperation::kNamedBy, EINTR);
   EXPECT_TRUE(SaveChanges(Writes(1, 3)));
   EXPECT_EQ(Changed(path), (std::vector<FilePos>{1, 2, 3}));
   EXPECT_EQ(game_.Memory().WritesSynced(path), 3u);
@@ -105,17 +106,20 @@ TEST_F(FileFaults, AFailedRefresh_KeepsTheCopyAndTheFileOpen) {
   EXPECT_TRUE(RefreshForEditor());
 }
 
-// Telling the status of the file before a save, or at its opening.
+// Telling the status of the file before a save, or at its opening, or
+// whether its path still names it.
 TEST_F(FileFaults, AFailedStatus_IsToldAndNothingIsWritten) {
   const std::string path = Make(game_.Root(), "GAME1.SAV");
   failing_.FailNext(FileOperation::kStatus, EIO);
   EXPECT_FALSE(OpenChosenFile(path));
   EXPECT_EQ(Message(), "Cannot open " + path + ": Input/output error");
   ASSERT_TRUE(OpenChosenFile(path));
-  failing_.FailNext(FileOperation::kStatus, EIO);
-  EXPECT_FALSE(SaveChanges(Writes(1, 1)));
-  EXPECT_EQ(Message(), "Cannot check " + path + ": Input/output error");
-  EXPECT_TRUE(Changed(path).empty());
+  for (FileOperation check : {FileOperation::kStatus, FileOperation::kNamedBy}) {
+    failing_.FailNext(check, EIO);
+    EXPECT_FALSE(SaveChanges(Writes(1, 1)));
+    EXPECT_EQ(Message(), "Cannot check " + path + ": Input/output error");
+    EXPECT_TRUE(Changed(path).empty());
+  }
 }
 
 // A path too long for the row gives up its front, from a "/" where one is near enough, so the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -259,6 +260,73 @@ std::size_t BytesWrittenTo(const std::string& path) {
   return 0;
 }
 
+// Another program moves the save aside, as a player's backup might: a save
+// goes in only while the path still leads to the very file that is open, and
+// never into the file moved aside.
+struct MovedCase {
+  const char* name;
+  void (*move)(MemoryFileSystem& files, const std::string& path, const std::string& aside);
+  bool saved;
+};
+
+void PrintTo(const MovedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class MovedSave : public SaveFileTest, public ::testing::WithParamInterface<MovedCase> {};
+
+TEST_P(MovedSave, IsWrittenOnlyWhileItsPathStillNamesIt) {
+  const MovedCase& c = GetParam();
+  const std::string aside = game_.PathOf("GAME1.BAK");
+  Open();
+  const std::size_t writtenBefore = BytesWrittenTo(path_);
+  c.move(game_.Memory(), path_, aside);
+  const std::vector<std::uint8_t> asideBefore = game_.Memory().Bytes(aside);
+
+  ASSERT_TRUE(RunScreen(console_, [&] { EXPECT_EQ(SaveChanges({{1, 9}}), c.saved); }));
+
+  EXPECT_EQ(game_.Memory().Bytes(aside), asideBefore);
+  EXPECT_TRUE(game_.Memory().Writes(aside).empty());
+  if (c.saved) {
+    EXPECT_EQ(Changed(), (std::vector<FilePos>{1}));
+    EXPECT_EQ(BytesWrittenTo(path_), writtenBefore + 1);
+    return;
+  }
+  EXPECT_EQ(console_.TrimmedAt(22, 1, 80),
+            "Nothing was saved: the file was replaced by another program");
+  EXPECT_EQ(game_.Memory().Bytes(path_),
+            game_.Memory().IsFile(path_) ? before_ : std::vector<std::uint8_t>{});
+  EXPECT_TRUE(Writes().empty());
+  EXPECT_EQ(BytesWrittenTo(path_), writtenBefore) << "no account of a write";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MovedSave,
+    ::testing::Values(
+        MovedCase{"AsideWithAnotherFileInItsPlace",
+                  [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
+                    files.Rename(path, aside);
+                    files.WriteFile(path, Numbered(kLength));
+                  },
+                  false},
+        MovedCase{"AsideWithNothingInItsPlace",
+                  [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
+                    files.Rename(path, aside);
+                  },
+                  false},
+        MovedCase{"AsideAndBack",
+                  [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
+                    files.Rename(path, aside);
+                    files.Rename(aside, path);
+                  },
+                  true},
+        MovedCase{"NotMovedButWrittenOverInPlace",
+                  [](MemoryFileSystem& files, const std::string& path, const std::string&) {
+                    files.WriteFile(path, Numbered(kLength));
+                  },
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SaveFileTest, FilesWritten_CountsTheBytesOfEverySaveIntoEachFile) {
   FailingFileSystem failing(game_.Memory());
   UseFileSystem(failing);
@@ -330,6 +398,9 @@ class CutWhileRead : public FileSystem {
     bool Status(FileStatus& status, FileError& error) override {
       return inner_->Status(status, error);
     }
+    bool NamedBy(const std::string& path, bool& named, FileError& error) override {
+      return inner_->NamedBy(path, named, error);
+    }
     std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into,
                         FileError& error) override {
       const std::int64_t left = std::max<std::int64_t>(given_ - offset, 0);
@@ -394,6 +465,88 @@ TEST_F(SaveFileTest, AFileCutWhileRead_ReadsAsZeroPastTheCut_InTheCopyOfTheFileB
   std::fill_n(expected.begin(), 10, 7);
   EXPECT_EQ(bytes, expected);
 }
+
+// What happens to the file between its opening and a refresh, and whether the
+// copy then holds other contents than the ones read at the opening: only a
+// byte that another program changed counts, wherever it lies, even when the
+// refresh fails after it.
+struct RefreshCase {
+  const char* name;
+  std::function<void(MemoryFileSystem&, FailingFileSystem&, const std::string&)> meanwhile;
+  bool refreshed;
+  bool newContents;
+};
+
+void PrintTo(const RefreshCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+constexpr FilePos kBlocksLong = 3 * 16384 + 100;
+constexpr FilePos kZerosAtTheEnd = 20;
+
+class RefreshContents : public ::testing::TestWithParam<RefreshCase> {};
+
+TEST_P(RefreshContents, TellNewContentsOnlyWhenAnotherProgramChangedAByte) {
+  const RefreshCase& c = GetParam();
+  GameDirectory game;
+  std::vector<std::uint8_t> bytes = Numbered(kBlocksLong);
+  std::fill(bytes.end() - kZerosAtTheEnd, bytes.end(), 0);
+  game.AddFile("GAME1.SAV", bytes);
+  FailingFileSystem failing(game.Memory());
+  UseFileSystem(failing);
+  const std::string path = game.PathOf("GAME1.SAV");
+  SaveFileError error;
+  ASSERT_TRUE(OpenSaveFile(path, error)) << error.reason;
+  const std::uint64_t opened = CopyContents();
+
+  c.meanwhile(game.Memory(), failing, path);
+  EXPECT_EQ(RefreshSaveCopy(error), c.refreshed) << error.reason;
+  EXPECT_EQ(CopyContents() != opened, c.newContents);
+  failing.ClearFaults();
+  ASSERT_TRUE(RefreshSaveCopy(error)) << error.reason;
+  std::vector<std::uint8_t> now = game.Memory().Bytes(path);
+  now.resize(kBlocksLong, 0);  // a file cut short reads as 0 past its end
+  EXPECT_EQ(std::vector<std::uint8_t>(SaveBytes().begin(), SaveBytes().end()), now);
+  EXPECT_EQ(CopyContents() != opened, c.newContents) << "a refresh again";
+  CloseSaveFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefreshContents,
+    ::testing::Values(RefreshCase{"NothingChanged", [](auto&, auto&, const auto&) {}, true, false},
+                      RefreshCase{"TheProgramsOwnSave",
+                                  [](auto&, auto&, const auto&) {
+                                    SaveFileError error;
+                                    EXPECT_TRUE(WriteConfirmed({{1, 99}, {kBlocksLong, 7}}, error));
+                                  },
+                                  true, false},
+                      RefreshCase{"AByteOfTheFirstBlock",
+                                  [](auto& files, auto&, const auto& path) {
+                                    files.Overwrite(path, 0, 99);
+                                  },
+                                  true, true},
+                      RefreshCase{"AByteOfTheLastBlock",
+                                  [](auto& files, auto&, const auto& path) {
+                                    files.Overwrite(path, kBlocksLong - kZerosAtTheEnd - 1, 99);
+                                  },
+                                  true, true},
+                      RefreshCase{"CutWhereItHeldZeros",
+                                  [](auto& files, auto&, const auto& path) {
+                                    files.Resize(path, kBlocksLong - kZerosAtTheEnd);
+                                  },
+                                  true, false},
+                      RefreshCase{"CutWhereItHeldOtherBytes",
+                                  [](auto& files, auto&, const auto& path) {
+                                    files.Resize(path, kBlocksLong - kZerosAtTheEnd - 1);
+                                  },
+                                  true, true},
+                      RefreshCase{"AByteOfTheFirstBlockAndTheNextReadFails",
+                                  [](auto& files, auto& failing, const auto& path) {
+                                    files.Overwrite(path, 0, 99);
+                                    failing.FailNext(FileOperation::kRead, EIO, 2);
+                                  },
+                                  false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace savedit::test

@@ -12,6 +12,9 @@ class FailingFile final : public OpenFile {
   bool Status(FileStatus& status, FileError& error) override {
     return !faults_->Fire(FileOperation::kStatus, error) && inner_->Status(status, error);
   }
+  bool NamedBy(const std::string& path, bool& named, FileError& error) override {
+    return !faults_->Fire(FileOperation::kNamedBy, error) && inner_->NamedBy(path, named, error);
+  }
   std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into,
                       FileError& error) override {
     if (faults_->Fire(FileOperation::kRead, error)) return -1;

@@ -5,8 +5,10 @@
 //
 // An armed fault fires once and is then gone; arming an operation again
 // replaces its fault. A kRead fault hits one read of a stretch of the file (a
-// whole file read into memory at open or before an editor is one, unless the
-// file gives fewer bytes than asked), a kWrite fault one byte of a save.
+// whole file read into memory at open is one, unless the file gives fewer
+// bytes than asked; reading it again before an editor, and comparing it
+// before a save, read it in blocks), a kWrite fault one byte of a save, a
+// kNamedBy fault the check that the path still names the open file.
 #pragma once
 
 #include <array>
@@ -18,7 +20,7 @@
 
 namespace savedit::test {
 
-enum class FileOperation { kOpen, kStatus, kRead, kWrite, kSync };
+enum class FileOperation { kOpen, kStatus, kRead, kWrite, kSync, kNamedBy };
 
 class FailingFileSystem : public FileSystem {
  public:
@@ -51,7 +53,7 @@ class FailingFileSystem : public FileSystem {
       int countdown = 0;  // 0: not armed; 1: the next call fails
       int error = 0;
     };
-    std::array<Armed, 5> armed_{};
+    std::array<Armed, 6> armed_{};
   };
 
  private:

@@ -25,17 +25,43 @@ bool IsNormal(const std::string& path) {
          (path == "/" || !path.ends_with('/'));
 }
 
+// Relative to the current directory, without repeated slashes or one at its end.
+std::string NormalPath(const std::string& path, const std::string& current) {
+  if (IsNormal(path)) return path;
+  const std::string absolute = path.starts_with('/') ? path : current + "/" + path;
+  std::string normal;
+  normal.reserve(absolute.size());
+  for (char c : absolute) {
+    if (c != '/' || !normal.ends_with('/')) normal += c;
+  }
+  if (normal.size() > 1 && normal.ends_with('/')) normal.pop_back();
+  return normal;
+}
+
 bool Hidden(const std::string& name) {
   return name.empty() || name.front() == '.';
 }
 
+// What an open file shares with its file system, which it may outlive.
+struct OpenedFrom {
+  std::shared_ptr<const MemoryFileSystem::FileMap> files;
+  std::shared_ptr<std::size_t> writesMade;
+  std::string currentDirectory;
+};
+
 class MemoryFile final : public OpenFile {
  public:
-  MemoryFile(std::shared_ptr<MemoryFileSystem::File> file, std::shared_ptr<std::size_t> writesMade)
-      : file_(std::move(file)), writesMade_(std::move(writesMade)) {}
+  MemoryFile(std::shared_ptr<MemoryFileSystem::File> file, OpenedFrom from)
+      : file_(std::move(file)), from_(std::move(from)) {}
 
   bool Status(FileStatus& status, FileError&) override {
     status = {.length = static_cast<std::int64_t>(file_->bytes.size()), .deleted = !file_->linked};
+    return true;
+  }
+
+  bool NamedBy(const std::string& path, bool& named, FileError&) override {
+    const auto there = from_.files->find(NormalPath(path, from_.currentDirectory));
+    named = there != from_.files->end() && there->second == file_;
     return true;
   }
 
@@ -59,7 +85,7 @@ class MemoryFile final : public OpenFile {
     ByteWrite& logged = file_->writes.emplace_back();  // in place: no temporary to copy
     logged.position = static_cast<FilePos>(offset + 1);
     logged.value = byte;
-    ++*writesMade_;
+    ++*from_.writesMade;
     return true;
   }
 
@@ -70,7 +96,7 @@ class MemoryFile final : public OpenFile {
 
  private:
   std::shared_ptr<MemoryFileSystem::File> file_;
-  std::shared_ptr<std::size_t> writesMade_;
+  OpenedFrom from_;
 };
 
 }  // namespace
@@ -89,7 +115,7 @@ MemoryFileSystem::MemoryFileSystem(const std::string& currentDirectory) {
 void MemoryFileSystem::AddDirectory(const std::string& path) {
   const std::string normal = Normal(path);
   if (directories_.contains(normal)) return;
-  if (files_.contains(normal)) throw std::logic_error("a file stands at " + normal);
+  if (files_->contains(normal)) throw std::logic_error("a file stands at " + normal);
   AddDirectory(ParentOf(normal));
   directories_[normal];
   AddEntry(normal);
@@ -98,7 +124,7 @@ void MemoryFileSystem::AddDirectory(const std::string& path) {
 void MemoryFileSystem::WriteFile(const std::string& path, std::vector<std::uint8_t> bytes) {
   const std::string normal = Normal(path);
   if (directories_.contains(normal)) throw std::logic_error("a directory stands at " + normal);
-  std::shared_ptr<File>& file = files_[normal];
+  std::shared_ptr<File>& file = (*files_)[normal];
   if (!file) {
     file = std::make_shared<File>();
     AddDirectory(ParentOf(normal));
@@ -109,15 +135,15 @@ void MemoryFileSystem::WriteFile(const std::string& path, std::vector<std::uint8
 
 void MemoryFileSystem::Resize(const std::string& path, std::size_t length) {
   std::string scratch;
-  const auto file = files_.find(NormalOf(path, scratch));
-  if (file == files_.end()) throw std::logic_error("no file " + path);
+  const auto file = files_->find(NormalOf(path, scratch));
+  if (file == files_->end()) throw std::logic_error("no file " + path);
   file->second->bytes.resize(length, 0);
 }
 
 void MemoryFileSystem::Renew(const std::string& path, std::span<const std::uint8_t> bytes) {
   std::string scratch;
-  const auto file = files_.find(NormalOf(path, scratch));
-  if (file == files_.end()) {
+  const auto file = files_->find(NormalOf(path, scratch));
+  if (file == files_->end()) {
     WriteFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     return;
   }
@@ -128,8 +154,8 @@ void MemoryFileSystem::Renew(const std::string& path, std::span<const std::uint8
 
 void MemoryFileSystem::RenewWritten(const std::string& path, std::span<const std::uint8_t> bytes) {
   std::string scratch;
-  const auto found = files_.find(NormalOf(path, scratch));
-  if (found == files_.end() || found->second->bytes.size() != bytes.size() ||
+  const auto found = files_->find(NormalOf(path, scratch));
+  if (found == files_->end() || found->second->bytes.size() != bytes.size() ||
       found->second->writtenTo > bytes.size()) {
     Renew(path, bytes);
     return;
@@ -146,32 +172,32 @@ void MemoryFileSystem::RenewWritten(const std::string& path, std::span<const std
 void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::string source = Normal(from);
   const std::string target = Normal(to);
-  const auto file = files_.find(source);
-  if (file == files_.end()) throw std::logic_error("no file " + from);
+  const auto file = files_->find(source);
+  if (file == files_->end()) throw std::logic_error("no file " + from);
   if (source == target) return;
   if (directories_.contains(target)) throw std::logic_error("a directory stands at " + target);
   const std::shared_ptr<File> moved = file->second;
   Remove(target);
-  files_.erase(source);
+  files_->erase(source);
   std::vector<std::string>& siblings = directories_[ParentOf(source)];
   siblings.erase(std::find(siblings.begin(), siblings.end(), NameOf(source)));
   AddDirectory(ParentOf(target));
-  files_[target] = moved;
+  (*files_)[target] = moved;
   AddEntry(target);
 }
 
 void MemoryFileSystem::Overwrite(const std::string& path, std::size_t offset, std::uint8_t byte) {
   std::string scratch;
-  const auto file = files_.find(NormalOf(path, scratch));
-  if (file == files_.end()) throw std::logic_error("no file " + path);
+  const auto file = files_->find(NormalOf(path, scratch));
+  if (file == files_->end()) throw std::logic_error("no file " + path);
   file->second->bytes.at(offset) = byte;
 }
 
 void MemoryFileSystem::Remove(const std::string& path) {
   const std::string normal = Normal(path);
-  if (const auto file = files_.find(normal); file != files_.end()) {
+  if (const auto file = files_->find(normal); file != files_->end()) {
     file->second->linked = false;
-    files_.erase(file);
+    files_->erase(file);
   } else if (directories_.contains(normal)) {
     const std::vector<std::string> names = Entries(normal);  // Remove changes them
     for (const std::string& name : names) Remove(normal + "/" + name);
@@ -185,13 +211,13 @@ void MemoryFileSystem::Remove(const std::string& path) {
 
 bool MemoryFileSystem::IsFile(const std::string& path) const {
   std::string scratch;
-  return files_.contains(NormalOf(path, scratch));
+  return files_->contains(NormalOf(path, scratch));
 }
 
 std::vector<std::uint8_t> MemoryFileSystem::TakeBytes(const std::string& path) {
   std::string scratch;
-  const auto file = files_.find(NormalOf(path, scratch));
-  if (file == files_.end()) throw std::logic_error("no file " + path);
+  const auto file = files_->find(NormalOf(path, scratch));
+  if (file == files_->end()) throw std::logic_error("no file " + path);
   std::vector<std::uint8_t> bytes = std::move(file->second->bytes);
   file->second->bytes.clear();
   return bytes;
@@ -199,26 +225,26 @@ std::vector<std::uint8_t> MemoryFileSystem::TakeBytes(const std::string& path) {
 
 std::vector<std::uint8_t> MemoryFileSystem::Bytes(const std::string& path) const {
   std::string scratch;
-  const auto file = files_.find(NormalOf(path, scratch));
-  return file == files_.end() ? std::vector<std::uint8_t>() : file->second->bytes;
+  const auto file = files_->find(NormalOf(path, scratch));
+  return file == files_->end() ? std::vector<std::uint8_t>() : file->second->bytes;
 }
 
 const std::vector<ByteWrite>& MemoryFileSystem::Writes(const std::string& path) const {
   static const std::vector<ByteWrite> none;
   std::string scratch;
-  const auto file = files_.find(NormalOf(path, scratch));
-  return file == files_.end() ? none : file->second->writes;
+  const auto file = files_->find(NormalOf(path, scratch));
+  return file == files_->end() ? none : file->second->writes;
 }
 
 std::size_t MemoryFileSystem::WritesSynced(const std::string& path) const {
   std::string scratch;
-  const auto file = files_.find(NormalOf(path, scratch));
-  return file == files_.end() ? 0 : file->second->synced;
+  const auto file = files_->find(NormalOf(path, scratch));
+  return file == files_->end() ? 0 : file->second->synced;
 }
 
 std::vector<std::string> MemoryFileSystem::RegularFiles(const std::string& directory,
                                                         std::size_t most) {
-  return Listed(directory, most, files_);
+  return Listed(directory, most, *files_);
 }
 
 std::vector<std::string> MemoryFileSystem::Subdirectories(const std::string& directory) {
@@ -228,23 +254,15 @@ std::vector<std::string> MemoryFileSystem::Subdirectories(const std::string& dir
 std::unique_ptr<OpenFile> MemoryFileSystem::Open(const std::string& path, FileError& error) {
   std::string scratch;
   const std::string& normal = NormalOf(path, scratch);
-  if (const auto file = files_.find(normal); file != files_.end()) {
-    return std::make_unique<MemoryFile>(file->second, writesMade_);
+  if (const auto file = files_->find(normal); file != files_->end()) {
+    return std::make_unique<MemoryFile>(file->second, OpenedFrom{files_, writesMade_, current_});
   }
   error = SystemError(directories_.contains(normal) ? EISDIR : ENOENT);
   return nullptr;
 }
 
 std::string MemoryFileSystem::Normal(const std::string& path) const {
-  if (IsNormal(path)) return path;
-  const std::string absolute = path.starts_with('/') ? path : current_ + "/" + path;
-  std::string normal;
-  normal.reserve(absolute.size());
-  for (char c : absolute) {
-    if (c != '/' || !normal.ends_with('/')) normal += c;
-  }
-  if (normal.size() > 1 && normal.ends_with('/')) normal.pop_back();
-  return normal;
+  return NormalPath(path, current_);
 }
 
 // Nearly every path the program forms is normal already: it is looked up as

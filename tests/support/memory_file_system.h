@@ -7,7 +7,9 @@
 // count. Opening a directory fails with EISDIR, a missing file with ENOENT.
 // A file removed while the program holds it open stays with the program, as
 // on a POSIX file system: it still reads and writes, and its status says it
-// was deleted.
+// was deleted. A file is itself whatever its name: renamed, it takes its
+// bytes and its log along, and an open file is named by a path only while
+// that path leads to it.
 #pragma once
 
 #include <cstddef>
@@ -57,8 +59,9 @@ class MemoryFileSystem : public FileSystem {
   // these bytes: only the stretch from the first to the last position written
   // is put back. A file of another length is renewed whole.
   void RenewWritten(const std::string& path, std::span<const std::uint8_t> bytes);
-  // Moves a file to another path, as rename does: its bytes and its log go
-  // with it, and a file at the new path is replaced.
+  // Moves a file to another path, as rename does: the file itself goes, with
+  // its bytes and its log, and a file at the new path is replaced (removed,
+  // as if deleted). The old path then names nothing.
   void Rename(const std::string& from, const std::string& to);
   // Changes one byte (offset from 0) inside the file, as another program might:
   // the log does not show it.
@@ -94,6 +97,7 @@ class MemoryFileSystem : public FileSystem {
     std::size_t writtenFrom = 0;
     std::size_t writtenTo = 0;
   };
+  using FileMap = std::map<std::string, std::shared_ptr<File>>;
 
  private:
   std::string Normal(const std::string& path) const;
@@ -106,7 +110,8 @@ class MemoryFileSystem : public FileSystem {
   void AddEntry(const std::string& path);
 
   std::string current_;
-  std::map<std::string, std::shared_ptr<File>> files_;
+  // Shared with the open files, which look up what a path names now.
+  std::shared_ptr<FileMap> files_ = std::make_shared<FileMap>();
   std::map<std::string, std::vector<std::string>> directories_;  // the names in each, in order
   // Shared with the open files, which may outlive the file system.
   std::shared_ptr<std::size_t> writesMade_ = std::make_shared<std::size_t>(0);
