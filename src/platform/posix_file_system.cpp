@@ -30,16 +30,17 @@ class PosixFile final : public OpenFile {
 
   // The same file is the same device and inode; stat follows a symbolic link
   // as the open did. A path that leads nowhere names no file.
-  bool NamedBy(const std::string& path, bool& named, FileError& error) override {
+  bool WhatPathNames(const std::string& path, PathNames& names, FileError& error) override {
     struct stat open {};
     if (fstat(descriptor_, &open) != 0) return Failed(error);
     struct stat there {};
     if (stat(path.c_str(), &there) != 0) {
       if (errno != ENOENT && errno != ENOTDIR) return Failed(error);
-      named = false;
+      names = PathNames::kNothing;
       return true;
     }
-    named = there.st_dev == open.st_dev && there.st_ino == open.st_ino;
+    const bool same = there.st_dev == open.st_dev && there.st_ino == open.st_ino;
+    names = same ? PathNames::kThisFile : PathNames::kAnotherFile;
     return true;
   }
 

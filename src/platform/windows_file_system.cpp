@@ -55,13 +55,13 @@ bool IdentityOf(HANDLE handle, FileIdentity& identity, FileError& error) {
 }
 
 // After a path failed to open: a path that leads nowhere names no file.
-bool NothingThere(bool& named, FileError& error) {
+bool NothingThere(PathNames& names, FileError& error) {
   const DWORD failure = GetLastError();
   if (failure != ERROR_FILE_NOT_FOUND && failure != ERROR_PATH_NOT_FOUND) {
     error = SystemError(ErrnoForWin32Error(failure));
     return false;
   }
-  named = false;
+  names = PathNames::kNothing;
   return true;
 }
 
@@ -89,15 +89,15 @@ class WindowsFile final : public OpenFile {
   // What the path names is opened for no access at all, which no other
   // program's sharing can refuse, and with backup semantics, so that a
   // directory there opens too.
-  bool NamedBy(const std::string& path, bool& named, FileError& error) override {
+  bool WhatPathNames(const std::string& path, PathNames& names, FileError& error) override {
     const HANDLE opened = CreateFileW(LongPath(path).c_str(), 0,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return NothingThere(named, error);
+    if (opened == INVALID_HANDLE_VALUE) return NothingThere(names, error);
     const Handle there(opened);
     FileIdentity found;
     if (!IdentityOf(there.get(), found, error)) return false;
-    named = found == identity_;
+    names = found == identity_ ? PathNames::kThisFile : PathNames::kAnotherFile;
     return true;
   }
 

@@ -24,11 +24,10 @@
 //     never as a controlling terminal. Anything else is refused, with the
 //     reason "not a regular file" where the system itself gave none.
 //   - On an open file: its status (its length now, and whether its last name
-//     has been removed); whether a path names it still, the very file and not
-//     another put in its place (a path that names nothing does not name it,
-//     and is no error); reading a stretch at an offset, which may give fewer
-//     bytes than asked and gives 0 at the end; writing one byte at an offset;
-//     syncing it to the disk. Closing is destroying it.
+//     has been removed); what a path names now: this very file, another put
+//     in its place, or nothing (which is no error); reading a stretch at an offset, which may give
+//     fewer bytes than asked and gives 0 at the end; writing one byte at an offset; syncing it to
+//     the disk. Closing is destroying it.
 // A call interrupted before it did anything fails with EINTR and may be made again.
 #pragma once
 
@@ -56,12 +55,14 @@ struct FileStatus {
   bool deleted = false;
 };
 
+enum class PathNames { kThisFile, kAnotherFile, kNothing };
+
 class OpenFile {
  public:
   virtual ~OpenFile() = default;
   virtual bool Status(FileStatus& status, FileError& error) = 0;
-  // Sets named; false, with error, when the system cannot tell.
-  virtual bool NamedBy(const std::string& path, bool& named, FileError& error) = 0;
+  // Sets names; false, with error, when the system cannot tell.
+  virtual bool WhatPathNames(const std::string& path, PathNames& names, FileError& error) = 0;
   // How many bytes came into `into` (0 at the end), or -1.
   virtual std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into,
                               FileError& error) = 0;

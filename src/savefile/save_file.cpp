@@ -186,31 +186,35 @@ bool AllInsideFile(const std::vector<ByteWrite>& writes) {
                      [](const ByteWrite& write) { return InsideFile(write.position); });
 }
 
-// Another program may have moved the file aside and put another under its
-// name: the save would then go into a file the user no longer calls by it.
-bool PathStillNamesFile(SaveFileError& error) {
-  bool named = false;
+// What the save's path names now; false when it cannot be told.
+bool WhatSavePathNames(PathNames& names, SaveFileError& error) {
   FileError failure;
-  while (!file->NamedBy(savePath, named, failure)) {
+  while (!file->WhatPathNames(savePath, names, failure)) {
     if (failure.code == EINTR) continue;
     error = Failure(SaveFileError::Step::kCheck, failure.reason);
-    return false;
-  }
-  if (!named) {
-    error = Failure(SaveFileError::Step::kRefused, "the file was replaced by another program");
     return false;
   }
   return true;
 }
 
-// A save goes only into the file that was opened, as it was opened: not into
-// one another program has since cut, lengthened or deleted (its bytes would
-// be lost with it).
+// A save goes only into the file that was opened, as it was opened, and by
+// the name the user knows it by: not into one another program has since cut,
+// lengthened or deleted (its bytes would be lost with it), nor into one it
+// has moved aside, perhaps putting another under its name (the save would go
+// where the user does not look). A file replaced by another renamed over it,
+// as a program that saves safely does, is replaced, not deleted.
 bool FileStillAsOpened(SaveFileError& error) {
   FileStatus status;
   FileError failure;
   if (!file->Status(status, failure)) {
     error = Failure(SaveFileError::Step::kCheck, failure.reason);
+    return false;
+  }
+  PathNames names = PathNames::kThisFile;
+  if (!WhatSavePathNames(names, error)) return false;
+  const bool moved = names == PathNames::kNothing && !status.deleted;
+  if (names == PathNames::kAnotherFile || moved) {
+    error = Failure(SaveFileError::Step::kRefused, "the file was replaced by another program");
     return false;
   }
   if (status.deleted) {
@@ -221,7 +225,7 @@ bool FileStillAsOpened(SaveFileError& error) {
     error = Failure(SaveFileError::Step::kRefused, "the file has changed its length");
     return false;
   }
-  return PathStillNamesFile(error);
+  return true;
 }
 
 // The editor shows what the file held when it started; if another program

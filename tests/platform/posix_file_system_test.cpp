@@ -143,24 +143,25 @@ TEST_F(PosixFileSystem, AnOpenFile_IsNamedByAPathOnlyWhileThePathLeadsToIt) {
   FileError error;
   const std::unique_ptr<OpenFile> file = PlatformFileSystem().Open(path, error);
   ASSERT_TRUE(file) << error.reason;
-  const auto named = [&](const std::string& by) {
-    bool is = false;
-    EXPECT_TRUE(file->NamedBy(by, is, error)) << by << ": " << error.reason;
-    return is;
+  const auto found = [&](const std::string& by) {
+    PathNames names = PathNames::kNothing;
+    EXPECT_TRUE(file->WhatPathNames(by, names, error)) << by << ": " << error.reason;
+    return names;
   };
+  using enum PathNames;
   ASSERT_EQ(symlink(path.c_str(), PathOf("LINK.SAV").c_str()), 0);
-  EXPECT_TRUE(named(path));
-  EXPECT_TRUE(named(PathOf("LINK.SAV")));
-  EXPECT_FALSE(named(Make("OTHER.SAV", {1, 2, 3}))) << "another file of the same bytes";
+  EXPECT_EQ(found(path), kThisFile);
+  EXPECT_EQ(found(PathOf("LINK.SAV")), kThisFile);
+  EXPECT_EQ(found(Make("OTHER.SAV", {1, 2, 3})), kAnotherFile) << "another file of the same bytes";
 
   ASSERT_EQ(rename(path.c_str(), aside.c_str()), 0);
-  EXPECT_FALSE(named(path)) << "nothing there";
-  EXPECT_TRUE(named(aside));
+  EXPECT_EQ(found(path), kNothing) << "nothing there";
+  EXPECT_EQ(found(aside), kThisFile);
   Make("GAME1.SAV");
-  EXPECT_FALSE(named(path)) << "another file in its place";
-  EXPECT_FALSE(named(path + "/GAME1.SAV")) << "a path through a file";
+  EXPECT_EQ(found(path), kAnotherFile) << "another file in its place";
+  EXPECT_EQ(found(path + "/GAME1.SAV"), kNothing) << "a path through a file";
   ASSERT_EQ(rename(aside.c_str(), path.c_str()), 0);
-  EXPECT_TRUE(named(path)) << "moved back over the other";
+  EXPECT_EQ(found(path), kThisFile) << "moved back over the other";
 }
 
 TEST_F(PosixFileSystem, AFifo_IsRefusedWithoutWaiting) {

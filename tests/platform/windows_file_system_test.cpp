@@ -205,29 +205,31 @@ TEST_F(WindowsFileSystem, AnOpenFile_IsNamedByAPathOnlyWhileThePathLeadsToIt) {
   FileError error;
   const std::unique_ptr<OpenFile> file = PlatformFileSystem().Open(path, error);
   ASSERT_TRUE(file) << error.reason;
-  const auto named = [&](const std::string& by) {
-    bool is = false;
-    EXPECT_TRUE(file->NamedBy(by, is, error)) << by << ": " << error.reason;
-    return is;
+  const auto found = [&](const std::string& by) {
+    PathNames names = PathNames::kNothing;
+    EXPECT_TRUE(file->WhatPathNames(by, names, error)) << by << ": " << error.reason;
+    return names;
   };
-  EXPECT_TRUE(named(path));
-  EXPECT_FALSE(named(Make(L"OTHER.SAV", {1, 2, 3}))) << "another file of the same bytes";
+  using enum PathNames;
+  EXPECT_EQ(found(path), kThisFile);
+  EXPECT_EQ(found(Make(L"OTHER.SAV", {1, 2, 3})), kAnotherFile) << "another file of the same bytes";
 
   ASSERT_TRUE(MoveFileExW(Long(wide).c_str(), Long(aside).c_str(), MOVEFILE_REPLACE_EXISTING))
       << GetLastError();
-  EXPECT_FALSE(named(path)) << "nothing there";
-  EXPECT_TRUE(named(Utf8FromUtf16(aside)));
+  EXPECT_EQ(found(path), kNothing) << "nothing there";
+  EXPECT_EQ(found(Utf8FromUtf16(aside)), kThisFile);
   {
     const HandleOf other(OpenAsAnotherProgram(aside, FILE_SHARE_READ | FILE_SHARE_WRITE));
     ASSERT_NE(other.get(), INVALID_HANDLE_VALUE) << GetLastError();
-    EXPECT_TRUE(named(Utf8FromUtf16(aside)));
+    EXPECT_EQ(found(Utf8FromUtf16(aside)), kThisFile);
   }
   Make(L"GAME1.SAV");
-  EXPECT_FALSE(named(path)) << "another file in its place";
-  EXPECT_FALSE(named(Utf8FromUtf16(WideOf(L"NOWHERE\\GAME1.SAV")))) << "a folder that is not there";
+  EXPECT_EQ(found(path), kAnotherFile) << "another file in its place";
+  EXPECT_EQ(found(Utf8FromUtf16(WideOf(L"NOWHERE\\GAME1.SAV"))), kNothing)
+      << "a folder that is not there";
   ASSERT_TRUE(MoveFileExW(Long(aside).c_str(), Long(wide).c_str(), MOVEFILE_REPLACE_EXISTING))
       << GetLastError();
-  EXPECT_TRUE(named(path)) << "moved back over the other";
+  EXPECT_EQ(found(path), kThisFile) << "moved back over the other";
 }
 
 TEST_F(WindowsFileSystem, AFileAnotherProgramHoldsUnshared_IsRefusedAsBusy) {

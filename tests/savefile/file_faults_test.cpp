@@ -69,7 +69,7 @@ TEST_F(FileFaults, ClearFaults_DisarmsEveryKind) {
   const std::string path = Make(game_.Root(), "GAME1.SAV");
   for (FileOperation operation :
        {FileOperation::kOpen, FileOperation::kStatus, FileOperation::kRead, FileOperation::kWrite,
-        FileOperation::kSync, FileOperation::kNamedBy}) {
+        FileOperation::kSync, FileOperation::kWhatPathNames}) {
     failing_.FailNext(operation, EIO);
   }
   failing_.ClearFaults();
@@ -88,7 +88,7 @@ TEST_F(FileFaults, AnInterruptedCallOnTheFile_IsTriedAgain) {
   EXPECT_EQ(ReadByteAt(100), 100);
   failing_.FailNext(FileOperation::kWrite, EINTR, 2);
   failing_.FailNext(FileOperation::kSync, EINTR);
-  failing_.FailNext(FileOperation::kNamedBy, EINTR);
+  failing_.FailNext(FileOperation::kWhatPathNames, EINTR);
   EXPECT_TRUE(SaveChanges(Writes(1, 3)));
   EXPECT_EQ(Changed(path), (std::vector<FilePos>{1, 2, 3}));
   EXPECT_EQ(game_.Memory().WritesSynced(path), 3u);
@@ -114,7 +114,7 @@ TEST_F(FileFaults, AFailedStatus_IsToldAndNothingIsWritten) {
   EXPECT_FALSE(OpenChosenFile(path));
   EXPECT_EQ(Message(), "Cannot open " + path + ": Input/output error");
   ASSERT_TRUE(OpenChosenFile(path));
-  for (FileOperation check : {FileOperation::kStatus, FileOperation::kNamedBy}) {
+  for (FileOperation check : {FileOperation::kStatus, FileOperation::kWhatPathNames}) {
     failing_.FailNext(check, EIO);
     EXPECT_FALSE(SaveChanges(Writes(1, 1)));
     EXPECT_EQ(Message(), "Cannot check " + path + ": Input/output error");

@@ -314,6 +314,13 @@ INSTANTIATE_TEST_SUITE_P(
                     files.Rename(path, aside);
                   },
                   false},
+        // As a program that saves safely does: a new file renamed over it.
+        MovedCase{"ReplacedByANewFileRenamedOverIt",
+                  [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
+                    files.WriteFile(aside, Numbered(kLength));
+                    files.Rename(aside, path);
+                  },
+                  false},
         MovedCase{"AsideAndBack",
                   [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
                     files.Rename(path, aside);
@@ -398,8 +405,8 @@ class CutWhileRead : public FileSystem {
     bool Status(FileStatus& status, FileError& error) override {
       return inner_->Status(status, error);
     }
-    bool NamedBy(const std::string& path, bool& named, FileError& error) override {
-      return inner_->NamedBy(path, named, error);
+    bool WhatPathNames(const std::string& path, PathNames& names, FileError& error) override {
+      return inner_->WhatPathNames(path, names, error);
     }
     std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into,
                         FileError& error) override {

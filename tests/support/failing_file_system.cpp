@@ -12,8 +12,9 @@ class FailingFile final : public OpenFile {
   bool Status(FileStatus& status, FileError& error) override {
     return !faults_->Fire(FileOperation::kStatus, error) && inner_->Status(status, error);
   }
-  bool NamedBy(const std::string& path, bool& named, FileError& error) override {
-    return !faults_->Fire(FileOperation::kNamedBy, error) && inner_->NamedBy(path, named, error);
+  bool WhatPathNames(const std::string& path, PathNames& names, FileError& error) override {
+    return !faults_->Fire(FileOperation::kWhatPathNames, error) &&
+           inner_->WhatPathNames(path, names, error);
   }
   std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into,
                       FileError& error) override {

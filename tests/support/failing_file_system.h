@@ -8,7 +8,7 @@
 // whole file read into memory at open is one, unless the file gives fewer
 // bytes than asked; reading it again before an editor, and comparing it
 // before a save, read it in blocks), a kWrite fault one byte of a save, a
-// kNamedBy fault the check that the path still names the open file.
+// kWhatPathNames fault the check that the path still names the open file.
 #pragma once
 
 #include <array>
@@ -20,7 +20,7 @@
 
 namespace savedit::test {
 
-enum class FileOperation { kOpen, kStatus, kRead, kWrite, kSync, kNamedBy };
+enum class FileOperation { kOpen, kStatus, kRead, kWrite, kSync, kWhatPathNames };
 
 class FailingFileSystem : public FileSystem {
  public:

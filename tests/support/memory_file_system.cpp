@@ -59,9 +59,13 @@ class MemoryFile final : public OpenFile {
     return true;
   }
 
-  bool NamedBy(const std::string& path, bool& named, FileError&) override {
+  bool WhatPathNames(const std::string& path, PathNames& names, FileError&) override {
     const auto there = from_.files->find(NormalPath(path, from_.currentDirectory));
-    named = there != from_.files->end() && there->second == file_;
+    if (there == from_.files->end()) {
+      names = PathNames::kNothing;
+    } else {
+      names = there->second == file_ ? PathNames::kThisFile : PathNames::kAnotherFile;
+    }
     return true;
   }
 
