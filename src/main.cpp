@@ -76,7 +76,8 @@ after an internal error) and dies of the signal, which the shell shows as 128
 and the signal's number; a save being written is finished first. Ctrl-Z
 suspends savedit with the terminal put back, and "fg" brings its screen back.
 On Windows the console is put back likewise and savedit ends with the status
-above, after telling what it wrote.
+above, after telling what it wrote; started by a double click, in a window of
+its own, it waits for a key after telling what it wrote.
 )";
 
 int RunEditor();
