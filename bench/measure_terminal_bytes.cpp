@@ -28,8 +28,8 @@
 
 #include "console/screen_keyboard.h"
 #include "driver/main_program.h"
-#include "platform/file_system.h"
-#include "platform/terminal.h"
+#include "platform/platform_file_system.h"
+#include "platform/posix/terminal.h"
 #include "save_builder/save_builder.h"
 #include "support/game_directory.h"
 

@@ -14,7 +14,7 @@
 #include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "driver/main_program.h"
-#include "platform/file_system.h"
+#include "platform/platform_file_system.h"
 #include "platform/platform_console.h"
 #include "savefile/save_file.h"
 

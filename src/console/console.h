@@ -15,7 +15,7 @@
 // What is drawn may wait to be shown until the program polls for a key; Flush
 // shows it at once, before work that may take a while (a save, a scan).
 //
-// Two implementations exist: the real terminal (platform/terminal.h) and the
+// Two implementations exist: the real terminal (platform/posix/terminal.h) and the
 // virtual console of the tests. Only screen_keyboard talks to this interface.
 #pragma once
 
@@ -33,12 +33,27 @@ inline constexpr char kBackspace = 8;
 inline constexpr char kEnter = 13;
 inline constexpr char kEscape = 27;
 
+// The PC's scan codes of the extended keys. The screens act on the arrows and
+// the Page keys; the others are read whole, so that none leaks out as typed
+// keys, and ignored. 0 stands for a key that has no code of its own here (an
+// Alt key, a sequence no PC key sends).
+inline constexpr int kScanNone = 0;
+inline constexpr int kScanCtrlSpace = 3;
+inline constexpr int kScanShiftTab = 15;
+inline constexpr int kScanF1 = 59;  // F2 to F10 follow it
+inline constexpr int kScanHome = 71;
 inline constexpr int kScanUp = 72;
-inline constexpr int kScanDown = 80;
+inline constexpr int kScanPageUp = 73;
 inline constexpr int kScanLeft = 75;
 inline constexpr int kScanRight = 77;
-inline constexpr int kScanPageUp = 73;
+inline constexpr int kScanEnd = 79;
+inline constexpr int kScanDown = 80;
 inline constexpr int kScanPageDown = 81;
+inline constexpr int kScanInsert = 82;
+inline constexpr int kScanDelete = 83;
+inline constexpr int kScanF11 = 133;
+inline constexpr int kScanF12 = 134;
+inline constexpr int kScanCtrlTab = 148;
 
 inline KeyText ExtendedKey(int scanCode) {
   return KeyText{'\0', static_cast<char>(scanCode)};

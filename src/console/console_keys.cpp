@@ -8,12 +8,6 @@ namespace savedit {
 
 namespace {
 
-constexpr int kScanNone = 0;
-constexpr int kScanCtrlSpace = 3;
-constexpr int kScanShiftTab = 15, kScanCtrlTab = 148;
-constexpr int kScanHome = 71, kScanEnd = 79, kScanInsert = 82, kScanDelete = 83;
-constexpr int kScanF1 = 59, kScanF11 = 133, kScanF12 = 134;
-
 constexpr std::uint32_t kAltPressed = kLeftAltPressed | kRightAltPressed;
 constexpr std::uint32_t kCtrlPressed = kLeftCtrlPressed | kRightCtrlPressed;
 

@@ -8,17 +8,6 @@ namespace savedit {
 
 namespace {
 
-constexpr int kScanNone = 0;
-constexpr int kScanCtrlSpace = 3;
-constexpr int kScanShiftTab = 15;
-constexpr int kScanF1 = 59;
-constexpr int kScanHome = 71;
-constexpr int kScanEnd = 79;
-constexpr int kScanInsert = 82;
-constexpr int kScanDelete = 83;
-constexpr int kScanF11 = 133;
-constexpr int kScanF12 = 134;
-
 // A sequence that runs on this long without its final byte is garbage; it is
 // taken whole rather than held on to.
 constexpr std::size_t kLongestSequence = 32;

@@ -1,5 +1,5 @@
 // The console of the platform the program runs on, as main takes it: the
-// terminal on Unix (terminal.h), the Windows console (windows_console.cpp).
+// terminal on Unix (posix/terminal.h), the Windows console (windows/windows_console.cpp).
 //
 // Each draws the screen in the user's window and gives back the window as it
 // was found on every way out. The user or the system asks the program to end

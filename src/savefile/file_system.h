@@ -1,5 +1,5 @@
 // Everything the program asks of the file system, behind one small interface:
-// each platform brings its implementation (platform/file_system.h), and the
+// each platform brings its implementation (platform/platform_file_system.h), and the
 // tests bring theirs (an in-memory one, and one that fails where a test asks).
 // The save file and the chooser reach files only through the one that main
 // put in place with UseFileSystem.

@@ -8,9 +8,6 @@
 namespace savedit::test {
 namespace {
 
-constexpr int kHome = 71, kEnd = 79, kInsert = 82, kDelete = 83;
-constexpr int kF1 = 59, kF10 = 68, kF11 = 133, kF12 = 134;
-constexpr int kShiftTab = 15, kCtrlTab = 148;
 constexpr std::uint16_t kVkA = 'A', kVkX = 'X', kVkE = 'E', kVkQ = 'Q', kVk2 = '2';
 constexpr std::uint32_t kCtrl = kLeftCtrlPressed, kAlt = kLeftAltPressed;
 constexpr std::uint32_t kAltGr = kRightAltPressed | kLeftCtrlPressed;
@@ -66,12 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Right", Press(kVkRight, 0, kEnhancedKey), {Ext(kScanRight)}},
         Case{"Page Up", Press(kVkPrior, 0, kEnhancedKey), {Ext(kScanPageUp)}},
         Case{"Page Down", Press(kVkNext, 0, kEnhancedKey), {Ext(kScanPageDown)}},
-        Case{"Home", Press(kVkHome, 0, kEnhancedKey), {Ext(kHome)}},
-        Case{"End", Press(kVkEnd, 0, kEnhancedKey), {Ext(kEnd)}},
-        Case{"Insert", Press(kVkInsert, 0, kEnhancedKey), {Ext(kInsert)}},
-        Case{"Delete", Press(kVkDelete, 0, kEnhancedKey), {Ext(kDelete)}},
-        Case{"F1", Press(kVkF1), {Ext(kF1)}}, Case{"F10", Press(kVkF1 + 9), {Ext(kF10)}},
-        Case{"F11", Press(kVkF1 + 10), {Ext(kF11)}}, Case{"F12", Press(kVkF1 + 11), {Ext(kF12)}},
+        Case{"Home", Press(kVkHome, 0, kEnhancedKey), {Ext(kScanHome)}},
+        Case{"End", Press(kVkEnd, 0, kEnhancedKey), {Ext(kScanEnd)}},
+        Case{"Insert", Press(kVkInsert, 0, kEnhancedKey), {Ext(kScanInsert)}},
+        Case{"Delete", Press(kVkDelete, 0, kEnhancedKey), {Ext(kScanDelete)}},
+        Case{"F1", Press(kVkF1), {Ext(kScanF1)}}, Case{"F10", Press(kVkF1 + 9), {Ext(kScanF1 + 9)}},
+        Case{"F11", Press(kVkF1 + 10), {Ext(kScanF11)}}, Case{"F12", Press(kVkF1 + 11), {Ext(kScanF12)}},
         Case{"F13", Press(kVkF1 + 12), {Ext(0)}}, Case{"F24", Press(kVkF24), {Ext(0)}},
         // the keypad without Num Lock is the same keys
         Case{"keypad Up", Press(kVkUp), {Ext(kScanUp)}},
@@ -80,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Ctrl-Up", Press(kVkUp, 0, kEnhancedKey | kCtrl), {Ext(kScanUp)}},
         Case{"Shift-Left", Press(kVkLeft, 0, kEnhancedKey | kShiftPressed), {Ext(kScanLeft)}},
         Case{"Alt-Down", Press(kVkDown, 0, kEnhancedKey | kAlt), {Ext(kScanDown)}},
-        Case{"Alt-F4", Press(kVkF1 + 3, 0, kAlt), {Ext(kF1 + 3)}},
+        Case{"Alt-F4", Press(kVkF1 + 3, 0, kAlt), {Ext(kScanF1 + 3)}},
         // told by their code, whatever the character (Wine gives ESC as 0)
         Case{"Enter", Press(kVkReturn, '\r'), {Char(kEnter)}},
         Case{"Ctrl-Enter", Press(kVkReturn, '\n', kCtrl), {Char(kEnter)}},
@@ -97,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"keypad digit", Press(kVkNumpad0 + 5, '5'), {Char('5')}},
         Case{"Tab", Press(kVkTab, '\t'), {Char('\t')}},
         // Shift-Tab comes as a Tab with Shift held (so under Wine in tmux)
-        Case{"Shift-Tab", Press(kVkTab, '\t', kShiftPressed), {Ext(kShiftTab)}},
-        Case{"Ctrl-Tab", Press(kVkTab, 0, kCtrl), {Ext(kCtrlTab)}},
+        Case{"Shift-Tab", Press(kVkTab, '\t', kShiftPressed), {Ext(kScanShiftTab)}},
+        Case{"Ctrl-Tab", Press(kVkTab, 0, kCtrl), {Ext(kScanCtrlTab)}},
         Case{"e acute", Press(kVkE, u'\u00E9'), {Char('\x82')}},
         Case{"box corner pasted, with no key", Press(0, u'\u2554'), {Char('\xc9')}},
         Case{"euro has no byte", Press(kVkE, u'\u20AC', kAltGr), {}},

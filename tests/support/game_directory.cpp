@@ -7,7 +7,7 @@
 
 #include "console/screen_keyboard.h"
 #include "driver/save_chooser.h"
-#include "platform/file_system.h"
+#include "platform/platform_file_system.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
 

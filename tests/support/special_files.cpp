@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/file_system.h"
+#include "platform/platform_file_system.h"
 
 namespace savedit::test {
 

@@ -24,7 +24,7 @@
 
 #include "console/cp437.h"
 #include "console/screen_keyboard.h"
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 #include "support/pseudo_terminal.h"
 #include "support/virtual_console.h"
 

@@ -1,4 +1,4 @@
-#include "platform/windows_utf16.h"
+#include "platform/windows/windows_utf16.h"
 
 #include <windows.h>
 

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/windows_utf16.h"
+#include "platform/platform_file_system.h"
+#include "platform/windows/extended_path.h"
+#include "platform/windows/win32_errors.h"
+#include "platform/windows/windows_utf16.h"
 #include "savefile/error_reasons.h"
-#include "savefile/extended_path.h"
 
 namespace savedit {
 
@@ -233,7 +234,7 @@ class WindowsFileSystem final : public FileSystem {
 };
 
 // A path as Windows takes it at any length and with its names as they are
-// (savefile/extended_path.h): a path not yet full ("NUL", "C:/GAME/..") is
+// (extended_path.h): a path not yet full ("NUL", "C:/GAME/..") is
 // made so by Windows first, which turns "NUL" into "\\.\NUL".
 std::wstring LongPath(const std::string& path) {
   const std::wstring wide = Utf16FromUtf8(path);

@@ -1,4 +1,4 @@
-#include "savefile/extended_path.h"
+#include "platform/windows/extended_path.h"
 
 namespace savedit {
 

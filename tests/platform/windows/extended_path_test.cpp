@@ -1,6 +1,6 @@
 // Which paths go to Windows behind "\\?\" as they are, and which must be made
 // full first.
-#include "savefile/extended_path.h"
+#include "platform/windows/extended_path.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "console/screen_keyboard.h"
 #include "editors/map_reveal.h"
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 #include "save_builder/save_builder.h"
 #include "support/opened_save.h"
 #include "support/pseudo_terminal.h"

@@ -1,4 +1,4 @@
-#include "console/control_events.h"
+#include "platform/windows/control_events.h"
 
 namespace savedit {
 

@@ -46,11 +46,12 @@
 #include <vector>
 
 #include "console/console_keys.h"
-#include "console/control_events.h"
 #include "console/cp437.h"
 #include "console/screen_grid.h"
 #include "console/window_notice.h"
 #include "platform/platform_console.h"
+#include "platform/windows/windows_utf16.h"
+#include "platform/windows/control_events.h"
 
 namespace savedit {
 
@@ -518,17 +519,6 @@ DWORD ConsoleProcessCount() {
   return GetConsoleProcessList(processes, 2);
 }
 
-// Utf16FromUtf8 (windows_utf16.h) as this library has it: the file system's
-// library, which holds that one, is not linked by the console's.
-std::wstring Utf16(std::string_view text) {
-  const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
-  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  if (units <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), units);
-  return wide;
-}
-
 void WriteToConsole(HANDLE console, std::wstring_view text) {
   while (!text.empty()) {
     DWORD written = 0;
@@ -564,7 +554,7 @@ std::string WithWindowsLineEnds(std::string_view text) {
 // given up.
 void WriteOut(HANDLE output, std::string_view text) {
   if (IsConsole(output)) {
-    WriteToConsole(output, Utf16(text));
+    WriteToConsole(output, Utf16FromUtf8(text));
   } else {
     WriteBytes(output, WithWindowsLineEnds(text));
   }

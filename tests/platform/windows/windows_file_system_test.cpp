@@ -2,7 +2,7 @@
 // devices named like files, hidden and system attributes, sharing with
 // another program, paths past MAX_PATH and names outside ASCII, directly and
 // through the save file and the chooser as the user meets them.
-#include "platform/file_system.h"
+#include "platform/platform_file_system.h"
 
 #include <windows.h>
 
@@ -19,7 +19,7 @@
 #include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "driver/save_chooser.h"
-#include "platform/windows_utf16.h"
+#include "platform/windows/windows_utf16.h"
 #include "savefile/save_changes.h"
 #include "savefile/save_file.h"
 #include "support/virtual_console.h"

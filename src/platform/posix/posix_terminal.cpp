@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -26,7 +26,7 @@
 #include "console/key_reader.h"
 #include "console/screen_grid.h"
 #include "console/window_notice.h"
-#include "platform/posix_signals.h"
+#include "platform/posix/posix_signals.h"
 
 namespace savedit {
 

@@ -2,7 +2,7 @@
 // shows (FIFOs, symbolic links, directories and permissions, files another
 // program cuts or deletes, sparse files of 2 GiB), directly and through the
 // save file as the user meets it.
-#include "platform/file_system.h"
+#include "platform/platform_file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
