@@ -14,8 +14,8 @@
 #include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "driver/main_program.h"
-#include "platform/platform_file_system.h"
 #include "platform/platform_console.h"
+#include "platform/platform_file_system.h"
 #include "savefile/save_file.h"
 
 namespace {

@@ -68,8 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Insert", Press(kVkInsert, 0, kEnhancedKey), {Ext(kScanInsert)}},
         Case{"Delete", Press(kVkDelete, 0, kEnhancedKey), {Ext(kScanDelete)}},
         Case{"F1", Press(kVkF1), {Ext(kScanF1)}}, Case{"F10", Press(kVkF1 + 9), {Ext(kScanF1 + 9)}},
-        Case{"F11", Press(kVkF1 + 10), {Ext(kScanF11)}}, Case{"F12", Press(kVkF1 + 11), {Ext(kScanF12)}},
-        Case{"F13", Press(kVkF1 + 12), {Ext(0)}}, Case{"F24", Press(kVkF24), {Ext(0)}},
+        Case{"F11", Press(kVkF1 + 10), {Ext(kScanF11)}},
+        Case{"F12", Press(kVkF1 + 11), {Ext(kScanF12)}}, Case{"F13", Press(kVkF1 + 12), {Ext(0)}},
+        Case{"F24", Press(kVkF24), {Ext(0)}},
         // the keypad without Num Lock is the same keys
         Case{"keypad Up", Press(kVkUp), {Ext(kScanUp)}},
         Case{"keypad Page Down", Press(kVkNext), {Ext(kScanPageDown)}},

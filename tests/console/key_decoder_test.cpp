@@ -8,7 +8,6 @@
 namespace savedit::test {
 namespace {
 
-
 KeyText Ext(int scanCode) {
   return ExtendedKey(scanCode);
 }
@@ -53,14 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Page Up", "\x1b[5~", Ext(kScanPageUp), 4},
         Case{"Page Down", "\x1b[6~", Ext(kScanPageDown), 4},
         // Home and End of tmux, screen and the Linux console
-        Case{"Home tmux", "\x1b[1~", Ext(kScanHome), 4}, Case{"End tmux", "\x1b[4~", Ext(kScanEnd), 4},
-        Case{"Insert", "\x1b[2~", Ext(kScanInsert), 4}, Case{"Delete", "\x1b[3~", Ext(kScanDelete), 4},
-        Case{"Home CSI H", "\x1b[H", Ext(kScanHome), 3}, Case{"End CSI F", "\x1b[F", Ext(kScanEnd), 3},
-        Case{"Home SS3 H", "\x1bOH", Ext(kScanHome), 3}, Case{"End SS3 F", "\x1bOF", Ext(kScanEnd), 3},
-        Case{"F1 SS3", "\x1bOP", Ext(kScanF1), 3}, Case{"F4 SS3", "\x1bOS", Ext(kScanF1 + 3), 3},
-        Case{"F1 rxvt", "\x1b[11~", Ext(kScanF1), 5}, Case{"F5", "\x1b[15~", Ext(kScanF1 + 4), 5},
-        Case{"F6", "\x1b[17~", Ext(kScanF1 + 5), 5}, Case{"F10", "\x1b[21~", Ext(kScanF1 + 9), 5},
-        Case{"F11", "\x1b[23~", Ext(kScanF11), 5}, Case{"F12", "\x1b[24~", Ext(kScanF12), 5},
+        Case{"Home tmux", "\x1b[1~", Ext(kScanHome), 4},
+        Case{"End tmux", "\x1b[4~", Ext(kScanEnd), 4},
+        Case{"Insert", "\x1b[2~", Ext(kScanInsert), 4},
+        Case{"Delete", "\x1b[3~", Ext(kScanDelete), 4},
+        Case{"Home CSI H", "\x1b[H", Ext(kScanHome), 3},
+        Case{"End CSI F", "\x1b[F", Ext(kScanEnd), 3},
+        Case{"Home SS3 H", "\x1bOH", Ext(kScanHome), 3},
+        Case{"End SS3 F", "\x1bOF", Ext(kScanEnd), 3}, Case{"F1 SS3", "\x1bOP", Ext(kScanF1), 3},
+        Case{"F4 SS3", "\x1bOS", Ext(kScanF1 + 3), 3}, Case{"F1 rxvt", "\x1b[11~", Ext(kScanF1), 5},
+        Case{"F5", "\x1b[15~", Ext(kScanF1 + 4), 5}, Case{"F6", "\x1b[17~", Ext(kScanF1 + 5), 5},
+        Case{"F10", "\x1b[21~", Ext(kScanF1 + 9), 5}, Case{"F11", "\x1b[23~", Ext(kScanF11), 5},
+        Case{"F12", "\x1b[24~", Ext(kScanF12), 5},
         // Shift-Tab, as a PC gives it: a key no screen reads
         Case{"Shift-Tab", "\x1b[Z", Ext(kScanShiftTab), 3},
         // modifiers as parameters (xterm, VTE, Windows Terminal, macOS Terminal)
@@ -76,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Ctrl-Right Windows Terminal", "\x1b[1;5C", Ext(kScanRight), 6},
         Case{"Shift-Up macOS Terminal", "\x1b[1;2A", Ext(kScanUp), 6},
         // rxvt
-        Case{"Home rxvt", "\x1b[7~", Ext(kScanHome), 4}, Case{"End rxvt", "\x1b[8~", Ext(kScanEnd), 4},
+        Case{"Home rxvt", "\x1b[7~", Ext(kScanHome), 4},
+        Case{"End rxvt", "\x1b[8~", Ext(kScanEnd), 4},
         Case{"Ctrl-Page Up rxvt", "\x1b[5^", Ext(kScanPageUp), 4},
         Case{"Shift-Page Down rxvt", "\x1b[6$", Ext(kScanPageDown), 4},
         Case{"Ctrl-Shift-Delete rxvt", "\x1b[3@", Ext(kScanDelete), 4},
@@ -86,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Ctrl-Left rxvt", "\x1bOd", Ext(kScanLeft), 3},
         Case{"Alt-Up rxvt", "\x1b\x1b[A", Ext(0), 4},
         // the Linux console
-        Case{"F1 Linux", "\x1b[[A", Ext(kScanF1), 4}, Case{"F5 Linux", "\x1b[[E", Ext(kScanF1 + 4), 4},
+        Case{"F1 Linux", "\x1b[[A", Ext(kScanF1), 4},
+        Case{"F5 Linux", "\x1b[[E", Ext(kScanF1 + 4), 4},
         // the keypad in application mode
         Case{"keypad Enter", "\x1bOM", Char(kEnter), 3}, Case{"keypad 0", "\x1bOp", Char('0'), 3},
         Case{"keypad 9", "\x1bOy", Char('9'), 3}, Case{"keypad minus", "\x1bOm", Char('-'), 3},
@@ -181,7 +186,7 @@ TEST(KeyDecoder, AStreamOfKeysComesOutKeyForKeyWithNothingLeakingAsTypedCharacte
     rest.remove_prefix(decoded.length);
   }
   const std::vector<KeyText> expected = {Ext(kScanUp), Char('x'),   Ext(kScanF1), Ext(kScanPageUp),
-                                         Char('\x82'), Ext(0),      Ext(0),   Ext(0),
+                                         Char('\x82'), Ext(0),      Ext(0),       Ext(0),
                                          Char(kEnter), Char(kEnter)};
   EXPECT_EQ(keys, expected);
 }

@@ -50,8 +50,8 @@
 #include "console/screen_grid.h"
 #include "console/window_notice.h"
 #include "platform/platform_console.h"
-#include "platform/windows/windows_utf16.h"
 #include "platform/windows/control_events.h"
+#include "platform/windows/windows_utf16.h"
 
 namespace savedit {
 
