@@ -14,6 +14,17 @@ namespace savedit {
 
 namespace {
 
+// On macOS fsync hands the bytes to the drive, which may hold them in its
+// cache through a power cut; F_FULLFSYNC has the drive write them down. A
+// file system that cannot do that (a network share) refuses it, and then
+// fsync is the most there is.
+int SyncToDisk(int descriptor) {
+#ifdef F_FULLFSYNC
+  if (fcntl(descriptor, F_FULLFSYNC) == 0) return 0;
+#endif
+  return fsync(descriptor);
+}
+
 class PosixFile final : public OpenFile {
  public:
   explicit PosixFile(int descriptor) : descriptor_(descriptor) {}
@@ -59,7 +70,7 @@ class PosixFile final : public OpenFile {
     return false;
   }
 
-  bool Sync(FileError& error) override { return fsync(descriptor_) == 0 || Failed(error); }
+  bool Sync(FileError& error) override { return SyncToDisk(descriptor_) == 0 || Failed(error); }
 
  private:
   static bool Failed(FileError& error) {
