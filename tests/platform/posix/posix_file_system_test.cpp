@@ -21,6 +21,7 @@
 #include "savefile/save_changes.h"
 #include "savefile/save_file.h"
 #include "support/failing_file_system.h"
+#include "support/scoped_use.h"
 #include "support/temp_dir.h"
 #include "support/virtual_console.h"
 
@@ -31,10 +32,7 @@ namespace fs = std::filesystem;
 
 class PosixFileSystem : public ::testing::Test {
  protected:
-  PosixFileSystem() : console_({Enter(), Enter()}) {
-    UseConsole(console_);
-    UseFileSystem(PlatformFileSystem());
-  }
+  PosixFileSystem() : console_({Enter(), Enter()}) {}
   ~PosixFileSystem() override { CloseSaveFile(); }
 
   std::string PathOf(const std::string& name) const { return dir_.Path() + "/" + name; }
@@ -57,6 +55,8 @@ class PosixFileSystem : public ::testing::Test {
   std::string Message() const { return console_.TrimmedAt(22, 1, 80); }
 
   VirtualConsole console_;
+  ScopedConsole consoleInUse_{console_};
+  ScopedFileSystem filesInUse_{PlatformFileSystem()};
   TempDir dir_;
 };
 
@@ -210,7 +210,7 @@ TEST_F(PosixFileSystem, AReadOnlyFile_IsRefusedWithTheReason) {
     RecordProperty("refusal", "chmod 0400");
     ASSERT_EQ(chmod(path.c_str(), 0400), 0);
   }
-  UseFileSystem(failing);
+  const ScopedFileSystem failingInUse(failing);
   EXPECT_FALSE(OpenChosenFile(path));
   EXPECT_FALSE(SaveFileIsOpen());
   EXPECT_EQ(Message(), "Cannot open " + path + ": Permission denied");

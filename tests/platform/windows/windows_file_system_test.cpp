@@ -22,6 +22,7 @@
 #include "platform/windows/windows_utf16.h"
 #include "savefile/save_changes.h"
 #include "savefile/save_file.h"
+#include "support/scoped_use.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
@@ -84,8 +85,6 @@ HANDLE OpenAsAnotherProgram(const std::wstring& path, DWORD share) {
 class WindowsFileSystem : public ::testing::Test {
  protected:
   WindowsFileSystem() : console_(std::vector<KeyText>(4, Enter())) {
-    UseConsole(console_);
-    UseFileSystem(PlatformFileSystem());
     static int made = 0;
     dir_ = (fs::temp_directory_path() / ("savedit-test-" + std::to_string(GetCurrentProcessId()) +
                                          "-" + std::to_string(++made)))
@@ -129,6 +128,8 @@ class WindowsFileSystem : public ::testing::Test {
   }
 
   VirtualConsole console_;
+  ScopedConsole consoleInUse_{console_};
+  ScopedFileSystem filesInUse_{PlatformFileSystem()};
   std::wstring dir_;
 };
 
