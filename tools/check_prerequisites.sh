@@ -5,9 +5,9 @@
 # screenshots tmux and Python 3, fuzz clang, windows the MinGW-w64 compilers,
 # test-windows those, Wine's loader and server, GoogleTest's sources and tmux,
 # bench-windows the same but GoogleTest.
-# The native libraries (GoogleTest for the tests and the fuzz targets, Google
-# Benchmark) are looked for by CMake, which knows where they may be installed,
-# and named there when they are missing.
+# The native libraries (GoogleTest for the tests, Google Benchmark) are looked
+# for by CMake, which knows where they may be installed, and named there when
+# they are missing.
 #
 # With --packages it only prints the Debian packages that would bring what is
 # missing, on one line (nothing when nothing is missing), and ends with 0.

@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/screen_keyboard.h"
 #include "support/pseudo_terminal.h"
+#include "support/scoped_use.h"
 
 namespace savedit::test {
 namespace {
@@ -55,7 +57,7 @@ class TerminalTest : public ::testing::Test {
         {.input = pty_.Slave(), .output = pty_.Slave(), .utf8 = utf8, .idleWaitMs = kShortWait},
         error);
     EXPECT_NE(console, nullptr) << error;
-    if (console) UseConsole(*console);
+    if (console) consoleInUse_.emplace(*console);
     return console;
   }
 
@@ -95,6 +97,7 @@ class TerminalTest : public ::testing::Test {
   }
 
   PseudoTerminal pty_;
+  std::optional<ScopedConsole> consoleInUse_;
 };
 
 void DrawMenu(int selection) {
@@ -615,7 +618,7 @@ TEST_F(TerminalTest, ASignalIgnoredAtTheStart_StaysIgnored) {
   auto console = OpenTerminal(
       {.input = pty.Slave(), .output = pty.Slave(), .utf8 = true, .idleWaitMs = 1}, error);
   if (!console) std::_Exit(2);
-  UseConsole(*console);
+  const ScopedConsole inUse(*console);
   try {
     for (int frame = 0;; ++frame) {
       DrawMenu(frame % 8 + 1);
