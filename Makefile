@@ -30,7 +30,8 @@ demo: build
 	$(BUILD)/make_demo_saves $(BUILD)/demo
 	cd $(BUILD)/demo && ../savedit
 
-# Every test, the end-to-end tests in tmux included, with warnings as errors.
+# Every test, the end-to-end tests in tmux included (reported as skipped where
+# tmux is not found), with warnings as errors.
 test:
 	@tools/check_prerequisites.sh test
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DSAVEDIT_TESTS=ON -DSAVEDIT_WERROR=ON

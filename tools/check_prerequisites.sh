@@ -1,16 +1,18 @@
 #!/bin/sh
 # check_prerequisites.sh [--packages] <target>: says which of the programs a
 # make target needs is missing, rather than letting it fail obscurely later.
-# Every target needs a C++ compiler and CMake; test needs tmux besides,
-# screenshots tmux and Python 3, fuzz clang, windows the MinGW-w64 compilers,
-# test-windows those, Wine's loader and server, GoogleTest's sources and tmux,
-# bench-windows the same but GoogleTest.
+# Every target needs a C++ compiler and CMake; besides, screenshots needs tmux
+# and Python 3, fuzz clang, windows the MinGW-w64 compilers, test-windows
+# those, Wine's loader and server and GoogleTest's sources, and bench-windows
+# the compilers, Wine and tmux. test and test-windows run without tmux, with
+# the end-to-end tests skipped: there a missing tmux is a note, not a failure.
 # The native libraries (GoogleTest for the tests and the fuzz targets, Google
 # Benchmark) are looked for by CMake, which knows where they may be installed,
 # and named there when they are missing.
 #
 # With --packages it only prints the Debian packages that would bring what is
-# missing, on one line (nothing when nothing is missing), and ends with 0.
+# missing, noted or needed, on one line (nothing when nothing is missing), and
+# ends with 0.
 list_packages=false
 if [ "${1:-}" = --packages ]; then
   list_packages=true
@@ -19,6 +21,8 @@ fi
 target=${1:-build}
 missing=""
 packages=""
+noted=""
+noted_packages=""
 
 # What is missing, and the package that brings it (each package once).
 lack() {
@@ -31,6 +35,14 @@ lack() {
 
 need() {
   command -v "$1" >/dev/null 2>&1 || lack "$1" "$2"
+}
+
+# A program the target runs without, doing less: told as a note, no failure.
+want() {
+  command -v "$1" >/dev/null 2>&1 || {
+    noted="$noted $1"
+    noted_packages="$noted_packages $2"
+  }
 }
 
 # The compiler CMake will take: $CXX when it is set, otherwise any of these.
@@ -63,13 +75,13 @@ need_wine() {
 need cmake cmake
 case $target in
   build | bench) ;;
-  test) need tmux tmux ;;
+  test) want tmux tmux ;;
   windows) need_windows_compilers ;;
   test-windows)
     need_windows_compilers
     need_wine
     need_file /usr/src/googletest/CMakeLists.txt "GoogleTest's sources" googletest
-    need tmux tmux
+    want tmux tmux
     ;;
   bench-windows)
     need_windows_compilers
@@ -88,8 +100,13 @@ case $target in
 esac
 
 if $list_packages; then
+  packages="$packages$noted_packages"
   [ -z "$packages" ] || echo "${packages# }"
   exit 0
+fi
+if [ -n "$noted" ]; then
+  echo "make $target: note: without$noted the end-to-end tests are skipped" \
+    "(on Debian or Ubuntu: sudo apt install$noted_packages)" >&2
 fi
 if [ -n "$missing" ]; then
   echo "make $target needs:$missing (on Debian or Ubuntu: sudo apt install$packages)" >&2
