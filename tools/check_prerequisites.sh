@@ -2,10 +2,11 @@
 # check_prerequisites.sh [--packages] <target>: says which of the programs a
 # make target needs is missing, rather than letting it fail obscurely later.
 # Every target needs a C++ compiler and CMake; besides, screenshots needs tmux
-# and Python 3, fuzz clang, windows the MinGW-w64 compilers, test-windows
-# those, Wine's loader and server and GoogleTest's sources, and bench-windows
-# the compilers, Wine and tmux. test and test-windows run without tmux, with
-# the end-to-end tests skipped: there a missing tmux is a note, not a failure.
+# and Python 3, fuzz clang, windows the MinGW-w64 compilers and tools,
+# test-windows those, Wine's loader and server and GoogleTest's sources, and
+# bench-windows the compilers, Wine and tmux. test and test-windows run
+# without tmux, with the end-to-end tests skipped: there a missing tmux is a
+# note, not a failure.
 # The native libraries (GoogleTest for the tests and the fuzz targets, Google
 # Benchmark) are looked for by CMake, which knows where they may be installed,
 # and named there when they are missing.
@@ -37,6 +38,14 @@ need() {
   command -v "$1" >/dev/null 2>&1 || lack "$1" "$2"
 }
 
+# Any one of the programs named (the first list), or what the package brings.
+need_one() {
+  for program in $1; do
+    command -v "$program" >/dev/null 2>&1 && return 0
+  done
+  lack "${1%% *}" "$2"
+}
+
 # A program the target runs without, doing less: told as a note, no failure.
 want() {
   command -v "$1" >/dev/null 2>&1 || {
@@ -60,10 +69,13 @@ need_file() {
   lack "$2" "$3"
 }
 
+# By the names cmake/mingw-w64-x86_64.cmake looks for.
 need_windows_compilers() {
-  need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
-  need x86_64-w64-mingw32-strip binutils-mingw-w64-x86-64
-  need x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64
+  need_one "x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++" g++-mingw-w64-x86-64-posix
+  need_one "x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc" gcc-mingw-w64-x86-64-posix
+  for tool in windres strip objdump; do
+    need x86_64-w64-mingw32-$tool binutils-mingw-w64-x86-64
+  done
 }
 
 # Wine's server, and its 64-bit loader, which Debian keeps off PATH.
