@@ -79,7 +79,8 @@ test-windows:
 		ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 # Each fuzz target for a short fixed time from a fixed seed, from its kept
-# corpus in fuzz/corpus (clang only). New inputs go to $(FUZZ_BUILD)/corpus,
+# corpus in fuzz/corpus (clang only; a source archive leaves the corpus out,
+# and the targets start from nothing). New inputs go to $(FUZZ_BUILD)/corpus,
 # findings to $(FUZZ_BUILD)/. The whole program's scripts may be long from the
 # start: depth needs keys, and fuzz/whole_program.dict gives it the keys, the
 # characters' names and the walks into each editor as tokens.
@@ -96,11 +97,11 @@ fuzz: fuzz-build
 	mkdir -p $(FUZZ_BUILD)/corpus/key_reader $(FUZZ_BUILD)/corpus/whole_program
 	$(FUZZ_BUILD)/fuzz/key_reader_fuzz -seed=1 -max_total_time=$(FUZZ_SECONDS) \
 		-artifact_prefix=$(FUZZ_BUILD)/key_reader- -print_final_stats=1 \
-		$(FUZZ_BUILD)/corpus/key_reader fuzz/corpus/key_reader
+		$(FUZZ_BUILD)/corpus/key_reader $(wildcard fuzz/corpus/key_reader)
 	$(FUZZ_BUILD)/fuzz/whole_program_fuzz -seed=1 -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 		-max_len=512 -len_control=0 -dict=fuzz/whole_program.dict \
 		-artifact_prefix=$(FUZZ_BUILD)/whole_program- -print_final_stats=1 \
-		$(FUZZ_BUILD)/corpus/whole_program fuzz/corpus/whole_program
+		$(FUZZ_BUILD)/corpus/whole_program $(wildcard fuzz/corpus/whole_program)
 
 # How much of the program each target's kept corpus reaches, file by file,
 # with the lines it never reaches: the fuzz build with clang's source-based
