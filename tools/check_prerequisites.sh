@@ -2,7 +2,8 @@
 # check_prerequisites.sh [--packages] <target>: says which of the programs a
 # make target needs is missing, rather than letting it fail obscurely later.
 # Every target needs a C++ compiler and CMake; besides, screenshots needs tmux
-# and Python 3, fuzz clang, windows the MinGW-w64 compilers and tools,
+# and Python 3, fuzz clang, package on Linux dpkg-shlibdeps and file (which
+# find the .deb's dependencies), windows the MinGW-w64 compilers and tools,
 # test-windows those, Wine's loader and server and GoogleTest's sources, and
 # bench-windows the compilers, Wine and tmux. test and test-windows run
 # without tmux, with the end-to-end tests skipped: there a missing tmux is a
@@ -88,6 +89,12 @@ need cmake cmake
 case $target in
   build | bench) ;;
   test) want tmux tmux ;;
+  package)
+    if [ "$(uname -s)" = Linux ]; then
+      need dpkg-shlibdeps dpkg-dev
+      need file file
+    fi
+    ;;
   windows) need_windows_compilers ;;
   test-windows)
     need_windows_compilers
