@@ -350,11 +350,9 @@ WindowNews WindowsConsole::Window() {
   const bool resized = bufferResized_;
   bufferResized_ = false;
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(screen_, &info)) {
-    return {{window_.Bottom - window_.Top + 1, window_.Right - window_.Left + 1}, false};
-  }
-  window_ = info.srWindow;
-  return {{window_.Bottom - window_.Top + 1, window_.Right - window_.Left + 1}, resized};
+  const bool known = GetConsoleScreenBufferInfo(screen_, &info) != 0;
+  if (known) window_ = info.srWindow;
+  return {{window_.Bottom - window_.Top + 1, window_.Right - window_.Left + 1}, known && resized};
 }
 
 // A console found gone is told at the next poll, not in the middle of the
