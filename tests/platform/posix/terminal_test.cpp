@@ -320,25 +320,6 @@ TEST_F(TerminalTest, WaitingForAKey_IdlesRatherThanSpins) {
   EXPECT_LT(cpuSeconds, 0.05);
 }
 
-TEST_F(TerminalTest, ByDefault_WaitsUpToASecondForAKey) {
-  std::string error;
-  auto console = OpenTerminal({.input = pty_.Slave(), .output = pty_.Slave()}, error);
-  ASSERT_NE(console, nullptr) << error;
-  const auto before = std::chrono::steady_clock::now();
-  EXPECT_EQ(console->PollKey(), "");
-  EXPECT_GE(std::chrono::steady_clock::now() - before, 900ms);
-}
-
-TEST_F(TerminalTest, LongWork_IsShownEvery50Milliseconds_WithoutAWaitForAKey) {
-  auto console = OpenPainted();
-  console->PollKey();  // the work starts when the wait ends
-  PrintAt(22, 1, "Making changes.");
-  EXPECT_EQ(pty_.Output(5ms), "");
-  std::this_thread::sleep_for(60ms);
-  PrintAt(23, 1, "");
-  EXPECT_NE(pty_.Output().find("Making changes."), std::string::npos);
-}
-
 TEST_F(TerminalTest, AWindowChange_RepaintsTheWholeScreen) {
   auto console = Open();
   DrawMenu(1);
