@@ -19,8 +19,8 @@
 #include "console/cp437.h"
 #include "console/screen_keyboard.h"
 #include "driver/save_chooser.h"
+#include "editors/file_work.h"
 #include "platform/windows/windows_utf16.h"
-#include "savefile/save_changes.h"
 #include "savefile/save_file.h"
 #include "support/virtual_console.h"
 
