@@ -8,15 +8,6 @@
 
 namespace savedit::bench {
 
-ScriptedConsole::ScriptedConsole(std::vector<KeyText> script) : script_(std::move(script)) {}
-
-KeyText ScriptedConsole::PollKey() {
-  if (script_.empty()) return KeyText(1, kEnter);
-  const KeyText key = script_[next_];
-  next_ = (next_ + 1) % script_.size();
-  return key;
-}
-
 void FillRandom(SaveBuilder& save, FilePos first, FilePos last, unsigned seed) {
   std::mt19937 random(seed);
   for (FilePos p = first; p <= last; ++p) save.Byte(p, static_cast<int>(random() & 0xFF));

@@ -11,10 +11,8 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "bench_support.h"
-#include "console/screen_keyboard.h"
 #include "editors/character_lookup.h"
 #include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
@@ -44,20 +42,8 @@ SaveBuilder SyntheticSave() {
   return save.Character(kCharacterPos, {.name = kName});
 }
 
-// The name typed at the prompt, then Enter; the console types it again on
-// every lookup.
-std::vector<savedit::KeyText> NameKeys() {
-  std::vector<savedit::KeyText> keys;
-  for (const char* c = kName; *c != '\0'; ++c) keys.emplace_back(1, *c);
-  keys.emplace_back(1, savedit::kEnter);
-  return keys;
-}
-
 void SearchBench(benchmark::State& state) {
-  for (auto _ : state) {
-    savedit::LookUpCharacter();
-    benchmark::DoNotOptimize(savedit::CurrentCharacter());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(savedit::FindCharacterName(kName, {}));
   state.SetBytesProcessed(state.iterations() * (kUsePos - kSprPos));
 }
 
@@ -75,18 +61,16 @@ void MemmemBench(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  savedit::bench::ScriptedConsole console(NameKeys());
-  savedit::UseConsole(console);
   savedit::test::GameDirectory game;
   game.AddSave("BENCH.SAV", SyntheticSave());
   savedit::SaveFileError error;
-  if (!savedit::OpenSaveFile(game.PathOf("BENCH.SAV"), error) || !savedit::StructureScan() ||
+  if (!savedit::OpenSaveFile(game.PathOf("BENCH.SAV"), error) ||
+      savedit::ScanOpenFile({}) != savedit::ScanCheck::kPassed ||
       savedit::Layout().LsSprPos != kSprPos || savedit::Layout().LsUsePos != kUsePos) {
     std::fprintf(stderr, "the synthetic save does not pass the scan\n");
     return 1;
   }
-  savedit::LookUpCharacter();
-  if (savedit::CurrentCharacter() != kCharacterPos) {
+  if (savedit::FindCharacterName(kName, {}) != kCharacterPos) {
     std::fprintf(stderr, "the character search does not find the character\n");
     return 1;
   }

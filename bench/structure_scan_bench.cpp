@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "bench_support.h"
-#include "console/screen_keyboard.h"
 #include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
@@ -25,7 +24,7 @@ using savedit::SaveBuilder;
 constexpr FilePos kLength = 4 * 1024 * 1024;
 constexpr unsigned kSeed = 20240601;
 constexpr double kGoal = 4;
-const char* const kScanName = "StructureScan";
+const char* const kScanName = "ScanLayout";
 const char* const kBaselineName = "MemchrForL";
 
 SaveBuilder SyntheticSave() {
@@ -45,7 +44,8 @@ SaveBuilder SyntheticSave() {
 }
 
 void ScanBench(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(savedit::StructureScan());
+  const auto bytes = savedit::SaveBytes();
+  for (auto _ : state) benchmark::DoNotOptimize(savedit::ScanLayout(bytes, {}));
   state.SetBytesProcessed(state.iterations() * kLength);
 }
 
@@ -67,12 +67,11 @@ void MemchrBench(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  savedit::bench::ScriptedConsole console;
-  savedit::UseConsole(console);
   savedit::test::GameDirectory game;
   game.AddSave("BENCH.SAV", SyntheticSave());
   savedit::SaveFileError error;
-  if (!savedit::OpenSaveFile(game.PathOf("BENCH.SAV"), error) || !savedit::StructureScan()) {
+  if (!savedit::OpenSaveFile(game.PathOf("BENCH.SAV"), error) ||
+      savedit::ScanOpenFile({}) != savedit::ScanCheck::kPassed) {
     std::fprintf(stderr, "the synthetic save does not pass the scan\n");
     return 1;
   }
@@ -80,7 +79,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark(kBaselineName, MemchrBench)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   savedit::bench::RatioReporter reporter(
-      {{kScanName, kBaselineName, "StructureScan / memchr for \"L\" over 4 MiB", kGoal}});
+      {{kScanName, kBaselineName, "ScanLayout / memchr for \"L\" over 4 MiB", kGoal}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const bool met = reporter.PrintRatios();
   benchmark::Shutdown();

@@ -23,8 +23,9 @@ set(rules
   "^editors/([a-z_]+)\\.(cpp|h)$=^editors/\\1\\.h$"
   "^editors/spell_editor\\.cpp$=^editors/resource_editor\\.h$"
   "^editors/(unit_editor|artifact_editor)\\.(cpp|h)$=^editors/character_lookup\\.h$"
-  # The console draws and reads keys; the file layer draws nothing.
-  "^savefile/(structure_scan|forward_search|save_changes)\\.cpp$=^console/(console|screen_keyboard)\\.h$"
+  # Every editor the file work it shares with the driver: the file layer
+  # draws nothing, and what it did is told from there.
+  "^editors/=^editors/file_work\\.h$"
   # A platform its own folder, the two headers through which main takes it,
   # the seams it implements and what it shares with the other platforms.
   "^platform/=^platform/platform_(console|file_system)\\.h$|^console/|^savefile/(file_system|error_reasons)\\.h$"

@@ -22,6 +22,7 @@ endif()
 set(cases
   "editors/map_reveal.cpp|#include \"editors/spell_editor.h\"|may not include editors/spell_editor.h"
   "savefile/save_file.cpp|#include \"editors/map_reveal.h\"|may not include editors/map_reveal.h"
+  "savefile/structure_scan.cpp|#include \"console/screen_keyboard.h\"|may not include console/screen_keyboard.h"
   "catalogs/name_catalogs.cpp|#include \"console/console.h\"|may not include console/console.h"
   "main.cpp|#include \"platform/posix/terminal.h\"|may not include platform/posix/terminal.h"
   "platform/posix/posix_terminal.cpp|#include \"platform/windows/windows_utf16.h\"|may not include platform/windows/windows_utf16.h"

@@ -10,11 +10,11 @@
 #include "editors/artifact_editor.h"
 #include "editors/character_lookup.h"
 #include "editors/city_editor.h"
+#include "editors/file_work.h"
 #include "editors/map_reveal.h"
 #include "editors/resource_editor.h"
 #include "editors/spell_editor.h"
 #include "editors/unit_editor.h"
-#include "savefile/save_changes.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
 

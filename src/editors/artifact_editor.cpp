@@ -9,7 +9,7 @@
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
 #include "editors/character_lookup.h"
-#include "savefile/save_changes.h"
+#include "editors/file_work.h"
 
 namespace savedit {
 

@@ -8,7 +8,7 @@
 
 #include "catalogs/name_catalogs.h"
 #include "console/screen_keyboard.h"
-#include "savefile/forward_search.h"
+#include "editors/file_work.h"
 #include "savefile/structure_scan.h"
 
 namespace savedit {
@@ -27,8 +27,6 @@ std::string TrimBlanks(const std::string& text) {
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
-
-using FileBytes = std::span<const std::uint8_t>;
 
 // The name stands whole at index i of the copy: every byte equal, then the
 // zero byte. Past the end of the file every byte reads as 0.
@@ -55,16 +53,6 @@ FilePos SearchStretch(FileBytes bytes, std::string_view name, std::int64_t first
     ++cursor;
   }
   return 0;
-}
-
-FilePos SearchCharacter(const std::string& name) {
-  const SaveLayout& layout = Layout();
-  if (layout.LsSprPos == 0 || layout.LsUsePos == 0) return 0;
-  const FileBytes bytes = SaveBytes();
-  const std::int64_t last = std::min<std::int64_t>(layout.LsUsePos, std::ssize(bytes));
-  return SearchForward(name, layout.LsSprPos, last, [&](std::int64_t first, std::int64_t end) {
-    return SearchStretch(bytes, name, first, end);
-  });
 }
 
 // The class code's place in the class table; 115 stands for faith 2, rank 3.
@@ -96,7 +84,20 @@ void LookUpCharacter() {
     SetAbortFlag(true);
     return;
   }
-  currentCharacter = SearchCharacter(characterName);
+  currentCharacter = SearchWithProgress(characterName, [](const ProgressStep& step) {
+    return FindCharacterName(characterName, step);
+  });
+}
+
+FilePos FindCharacterName(std::string_view name, const ProgressStep& step) {
+  const SaveLayout& layout = Layout();
+  if (layout.LsSprPos == 0 || layout.LsUsePos == 0) return 0;
+  const FileBytes bytes = SaveBytes();
+  const std::int64_t last = std::min<std::int64_t>(layout.LsUsePos, std::ssize(bytes));
+  return SearchForward(
+      layout.LsSprPos, last,
+      [&](std::int64_t first, std::int64_t end) { return SearchStretch(bytes, name, first, end); },
+      step);
 }
 
 // The buffer fills from the right; typed bytes are code page 437 already, and

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "savefile/forward_search.h"
 #include "savefile/save_file.h"
 
 namespace savedit {
@@ -33,6 +35,10 @@ struct UnitValues {
 // Asks for a name and searches for it. Sets CharacterName and CurrentCharacter
 // (0 when nothing was found); the AbortFlag is set when no name was given.
 void LookUpCharacter();
+// The search of LookUpCharacter, drawing nothing: the lowest position from
+// LS_SPR to LS_USE where the name stands whole, or 0. The step is called at
+// every multiple of 50000 reached.
+FilePos FindCharacterName(std::string_view name, const ProgressStep& step);
 // The name prompt: the name without leading and trailing blanks, or empty
 // when the user cancelled with "X" or "x" or typed only blanks.
 std::string AskCharacterName();

@@ -9,7 +9,7 @@
 #include "catalogs/name_catalogs.h"
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
-#include "savefile/save_changes.h"
+#include "editors/file_work.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "console/screen_keyboard.h"
-#include "savefile/save_changes.h"
+#include "editors/file_work.h"
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
 

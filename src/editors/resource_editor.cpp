@@ -8,7 +8,7 @@
 
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
-#include "savefile/save_changes.h"
+#include "editors/file_work.h"
 #include "savefile/structure_scan.h"
 
 namespace savedit {

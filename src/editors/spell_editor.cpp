@@ -6,8 +6,8 @@
 
 #include "catalogs/name_catalogs.h"
 #include "console/screen_keyboard.h"
+#include "editors/file_work.h"
 #include "editors/resource_editor.h"
-#include "savefile/save_changes.h"
 #include "savefile/save_file.h"
 
 namespace savedit {

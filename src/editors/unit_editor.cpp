@@ -10,7 +10,7 @@
 #include "console/screen_keyboard.h"
 #include "console/value_fields.h"
 #include "editors/character_lookup.h"
-#include "savefile/save_changes.h"
+#include "editors/file_work.h"
 #include "savefile/save_file.h"
 
 namespace savedit {

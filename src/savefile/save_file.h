@@ -20,7 +20,7 @@
 // the program can tell at its end what was saved.
 //
 // Nothing here draws: what went wrong comes back as a SaveFileError for the
-// caller to tell (savefile/save_changes.h tells it in the prompt area).
+// caller to tell (editors/file_work.h tells it in the prompt area).
 #pragma once
 
 #include <cstddef>

@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "console/screen_keyboard.h"
 #include "savefile/forward_search.h"
 
 namespace savedit {
@@ -18,8 +17,6 @@ namespace {
 
 constexpr FilePos kLsSprSearchStart = 20;
 constexpr FilePos kLsUseSearchStart = 196645;
-constexpr int kProgressRow = kPromptRow + 2;
-constexpr int kFoundRow = kPromptRow + 1;
 
 constexpr std::uint8_t kCityMarker = 252;
 constexpr FilePos kCityEndOffset = 764;
@@ -50,8 +47,6 @@ struct Harvest {
   FilePos lastBuildingRecordPos = 0;
 };
 
-using FileBytes = std::span<const std::uint8_t>;
-
 // The byte at a position that may lie past the end of the file (a record's
 // far field, a tag cut by the end) or even past 2^31: 0 outside the file.
 int ByteAt(FileBytes bytes, std::int64_t p) {
@@ -64,14 +59,6 @@ FilePos Derived(FilePos record, FilePos offset) {
   return p >= 1 && p <= std::numeric_limits<FilePos>::max() ? static_cast<FilePos>(p) : 0;
 }
 
-FilePos* MemberOf(std::string_view tag) {
-  if (tag == "LS_SPR") return &layout.LsSprPos;
-  if (tag == "LS_USE") return &layout.LsUsePos;
-  if (tag == "LS_PLR") return &layout.LsPlrPos;
-  if (tag == "LS_REG") return &layout.LsRegPos;
-  return nullptr;
-}
-
 bool TagStartsAt(FileBytes bytes, std::string_view tag, FilePos p) {
   for (std::size_t i = 1; i < tag.size(); ++i) {
     if (ByteAt(bytes, std::int64_t{p} + static_cast<std::int64_t>(i)) !=
@@ -82,14 +69,14 @@ bool TagStartsAt(FileBytes bytes, std::string_view tag, FilePos p) {
   return true;
 }
 
-void HarvestCityRecord(FileBytes bytes, FilePos p, Harvest& harvest) {
+void HarvestCityRecord(FileBytes bytes, FilePos p, Harvest& harvest, SaveLayout& found) {
   if (harvest.cityRecordCount >= kCityRecordsTaken) return;
   if (ByteAt(bytes, std::int64_t{p} + kCityEndOffset) != kCityEndMarker) return;
   const int code = ByteAt(bytes, std::int64_t{p} + kCityFaithOffset);
   if (code >= kLayoutFaiths) return;
   ++harvest.cityRecordCount;
-  layout.cityRecord[code] = p;
-  ++layout.cityClaims[code];
+  found.cityRecord[code] = p;
+  ++found.cityClaims[code];
 }
 
 void HarvestBuildingRecord(FileBytes bytes, FilePos p, Harvest& harvest) {
@@ -194,10 +181,16 @@ FilePos SearchStretch(FileBytes bytes, std::string_view tag, std::int64_t first,
   return 0;
 }
 
+// The record harvest of the LS_USE search and the layout it fills.
+struct HarvestInto {
+  Harvest& harvest;
+  SaveLayout& found;
+};
+
 // The same, harvesting the records on the way: every byte that is not the
 // tag's first character may be the marker of a city or a building record.
 FilePos SearchStretchHarvesting(FileBytes bytes, std::string_view tag, std::int64_t first,
-                                std::int64_t last, Harvest& harvest) {
+                                std::int64_t last, const HarvestInto& into) {
   const auto lead = static_cast<std::uint8_t>(tag[0]);
   const std::uint8_t* end = bytes.data() + last;
   for (const std::uint8_t* cursor = bytes.data() + (first - 1);; ++cursor) {
@@ -207,9 +200,9 @@ FilePos SearchStretchHarvesting(FileBytes bytes, std::string_view tag, std::int6
     if (*cursor == lead) {
       if (TagStartsAt(bytes, tag, p)) return p;
     } else if (*cursor == kCityMarker) {
-      HarvestCityRecord(bytes, p, harvest);
+      HarvestCityRecord(bytes, p, into.harvest, into.found);
     } else {
-      HarvestBuildingRecord(bytes, p, harvest);
+      HarvestBuildingRecord(bytes, p, into.harvest);
     }
   }
 }
@@ -217,31 +210,27 @@ FilePos SearchStretchHarvesting(FileBytes bytes, std::string_view tag, std::int6
 struct TagSearch {
   FileBytes bytes;
   std::string_view tag;
-  Harvest* harvest;
+  const HarvestInto* harvest;
+  const ScanProgress& progress;
 };
 
-// The forward search of FindTag; row 24 is blanked first, so a search that
-// ends before its first dot leaves it blank.
-FilePos SearchTag(std::string_view tag, FilePos start, Harvest* harvest) {
-  static const std::string blanks(kScreenColumns - 1, ' ');
-  PrintAt(kProgressRow, 1, blanks);
-  // Reached through one reference, which the piece search holds without an allocation.
-  const TagSearch search{SaveBytes(), tag, harvest};
+// The forward search of FindTag, telling its progress as it goes.
+FilePos SearchTag(FileBytes bytes, std::string_view tag, FilePos start,
+                  const ScanProgress& progress, const HarvestInto* harvest) {
+  if (tag.size() < 2) return 0;
+  if (progress) progress({ScanEvent::Kind::kSearchStarts, tag});
+  // Reached through one reference, which the piece search and the progress
+  // step hold without an allocation.
+  const TagSearch search{bytes, tag, harvest, progress};
   const auto searchPiece = [&search](std::int64_t first, std::int64_t last) {
     return search.harvest
                ? SearchStretchHarvesting(search.bytes, search.tag, first, last, *search.harvest)
                : SearchStretch(search.bytes, search.tag, first, last);
   };
-  const FilePos found = SearchForward(tag, start, std::ssize(search.bytes), searchPiece);
-  if (found != 0) PrintAt(kFoundRow, 1, std::string(tag) + " found.");
-  return found;
-}
-
-FilePos FindTagInto(std::string_view tag, FilePos start, Harvest* harvest) {
-  FilePos* member = MemberOf(tag);
-  if (member) *member = 0;
-  const FilePos found = tag.size() < 2 ? 0 : SearchTag(tag, start, harvest);
-  if (member) *member = found;
+  const auto step = [&search] { search.progress({ScanEvent::Kind::kProgressStep, search.tag}); };
+  const FilePos found = SearchForward(start, std::ssize(bytes), searchPiece,
+                                      progress ? ProgressStep(step) : ProgressStep());
+  if (found != 0 && progress) progress({ScanEvent::Kind::kTagFound, tag});
   return found;
 }
 
@@ -261,28 +250,25 @@ std::array<FilePos, kBuildingRecordsTaken> TrainingPositions(const Harvest& harv
 // Groups of four records, one group a faith, as the file holds them: Thieves
 // Gulid, Mage Tower, the remaining record, Barracks. Only the group's first
 // record tells the faith. A group that was not harvested whole sets nothing.
-void DeriveBuildingPositions(const Harvest& harvest) {
+void DeriveBuildingPositions(FileBytes bytes, const Harvest& harvest, SaveLayout& found) {
   const auto training = TrainingPositions(harvest);
   const auto& record = harvest.buildingRecordPos;
   for (int first = 0; first + kBuildingsPerFaith <= harvest.buildingRecordCount;
        first += kBuildingsPerFaith) {
-    const int code = ByteAt(SaveBytes(), std::int64_t{record[first]} + kBuildingFaithOffset);
+    const int code = ByteAt(bytes, std::int64_t{record[first]} + kBuildingFaithOffset);
     if (code >= kLayoutFaiths) continue;
     constexpr std::array<int, kBuildingsPerFaith> kRecordOfBuilding{0, 1, 3, 2};
     for (int b = 0; b < kBuildingsPerFaith; ++b) {
       const int n = first + kRecordOfBuilding[b];
-      layout.buildingLevel[code][b] = Derived(record[n], kBuildingLevelOffset);
-      if (b < kBuildingsPerFaith - 1) layout.buildingTraining[code][b] = training[n];
+      found.buildingLevel[code][b] = Derived(record[n], kBuildingLevelOffset);
+      if (b < kBuildingsPerFaith - 1) found.buildingTraining[code][b] = training[n];
     }
-    ++layout.buildingGroupClaims[code];
+    ++found.buildingGroupClaims[code];
   }
 }
 
-bool Fail() {
-  ClearPromptLines();
-  PrintAt(kPromptRow, 1, "File does not have correct structure.");
-  PressAnyKey(kPromptRow + 1, 1);
-  return false;
+ScanResult Failed(ScanCheck check, const SaveLayout& found) {
+  return {.check = check, .layout = found};
 }
 
 bool InsideFile(std::int64_t p) {
@@ -291,24 +277,34 @@ bool InsideFile(std::int64_t p) {
 
 }  // namespace
 
-bool StructureScan() {
-  ResetLayout();
-  ClearPromptLines();
-  PrintAt(kPromptRow, 1, "Checking File Structure.");
-  if (FindTag("LS_SPR", kLsSprSearchStart) == 0) return Fail();
+ScanResult ScanLayout(FileBytes bytes, const ScanProgress& progress) {
+  SaveLayout found;
+  found.LsSprPos = FindTag(bytes, "LS_SPR", kLsSprSearchStart, progress);
+  if (found.LsSprPos == 0) return Failed(ScanCheck::kNoLsSpr, found);
   Harvest harvest;
-  FindTagInto("LS_USE", kLsUseSearchStart, &harvest);
-  DeriveBuildingPositions(harvest);
-  if (layout.LsUsePos == 0) return Fail();
-  if (FindTag("LS_PLR", layout.LsUsePos) == 0) return Fail();
-  ClearPromptLines();
-  if (FindTag("LS_REG", layout.LsPlrPos) == 0) return Fail();
-  scannedContents = CopyContents();
-  return true;
+  const HarvestInto into{harvest, found};
+  found.LsUsePos = SearchTag(bytes, "LS_USE", kLsUseSearchStart, progress, &into);
+  DeriveBuildingPositions(bytes, harvest, found);
+  if (found.LsUsePos == 0) return Failed(ScanCheck::kNoLsUse, found);
+  found.LsPlrPos = FindTag(bytes, "LS_PLR", found.LsUsePos, progress);
+  if (found.LsPlrPos == 0) return Failed(ScanCheck::kNoLsPlr, found);
+  found.LsRegPos = FindTag(bytes, "LS_REG", found.LsPlrPos, progress);
+  if (found.LsRegPos == 0) return Failed(ScanCheck::kNoLsReg, found);
+  return {.check = ScanCheck::kPassed, .layout = found};
 }
 
-FilePos FindTag(std::string_view tag, FilePos start) {
-  return FindTagInto(tag, start, nullptr);
+FilePos FindTag(FileBytes bytes, std::string_view tag, FilePos start,
+                const ScanProgress& progress) {
+  return SearchTag(bytes, tag, start, progress, nullptr);
+}
+
+ScanCheck ScanOpenFile(const ScanProgress& progress) {
+  ResetLayout();
+  const ScanResult result = ScanLayout(SaveBytes(), progress);
+  if (result.check != ScanCheck::kPassed) return result.check;
+  layout = result.layout;
+  scannedContents = CopyContents();
+  return ScanCheck::kPassed;
 }
 
 const SaveLayout& Layout() {

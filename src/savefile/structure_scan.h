@@ -20,6 +20,11 @@
 // CityRecordsComplete tells whether every faith has its city and buildings,
 // every one of their positions inside the file.
 //
+// The scan draws nothing: it says which check failed as a value, and tells its
+// progress (each tag's search starting, every 50000 positions it passes, each
+// tag found) to a callback, from which the screens draw it (StructureScan in
+// editors/file_work.h).
+//
 // The layout holds for the contents the scan read (and the program's own saves
 // into them). LayoutIsOfCopy tells whether the copy still holds those
 // contents; once another program has changed the file, the file must be
@@ -27,6 +32,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 
 #include "savefile/save_file.h"
@@ -52,13 +60,38 @@ struct SaveLayout {
   bool operator==(const SaveLayout&) const = default;
 };
 
-// Scans the open file; on failure it has shown its message and waited for a key.
-bool StructureScan();
-// The forward search of one tag (one of the four, or any text of two
-// characters or more) from start (inclusive), with its progress text
-// on row 24 and "<tag> found." on row 23; sets the tag's member of the layout.
-FilePos FindTag(std::string_view tag, FilePos start);
+// The first tag the scan did not find, each searched only after the one before.
+enum class ScanCheck { kPassed, kNoLsSpr, kNoLsUse, kNoLsPlr, kNoLsReg };
 
+struct ScanEvent {
+  enum class Kind {
+    kSearchStarts,  // the search of `tag` begins
+    kProgressStep,  // it reached another multiple of 50000
+    kTagFound,      // it found `tag`
+  };
+  Kind kind;
+  std::string_view tag;
+};
+// An empty callback is not called.
+using ScanProgress = std::function<void(const ScanEvent&)>;
+
+struct ScanResult {
+  ScanCheck check = ScanCheck::kPassed;
+  // What the scan found up to the check that failed; every position after it is 0.
+  SaveLayout layout;
+};
+
+using FileBytes = std::span<const std::uint8_t>;
+
+// The scan of the bytes of a file (position p at index p - 1).
+ScanResult ScanLayout(FileBytes bytes, const ScanProgress& progress);
+// The forward search of one tag (one of the four, or any text of two
+// characters or more) from start (inclusive): its position, or 0.
+FilePos FindTag(FileBytes bytes, std::string_view tag, FilePos start, const ScanProgress& progress);
+
+// Scans the open file's copy and keeps the layout of a scan that passed; a
+// failed scan leaves every position 0.
+ScanCheck ScanOpenFile(const ScanProgress& progress);
 const SaveLayout& Layout();
 // Forgets every position, as when no file is open.
 void ResetLayout();

@@ -10,13 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_keyboard.h"
 #include "save_builder/save_builder.h"
-#include "savefile/save_changes.h"
 #include "support/failing_file_system.h"
 #include "support/game_directory.h"
-#include "support/scoped_use.h"
-#include "support/virtual_console_gtest.h"
 
 namespace savedit::test {
 namespace {
@@ -29,11 +25,10 @@ std::vector<std::uint8_t> Numbered(FilePos length) {
   return save.Bytes();
 }
 
-// A file of kLength bytes (byte p holds p % 256) in memory, and a console that
-// answers the pause of a message with Enter.
+// A file of kLength bytes (byte p holds p % 256) in memory.
 class SaveFileTest : public ::testing::Test {
  protected:
-  SaveFileTest() : console_({Enter(), Enter()}), before_(Numbered(kLength)) {
+  SaveFileTest() : before_(Numbered(kLength)) {
     game_.AddFile("GAME1.SAV", before_);
     path_ = game_.PathOf("GAME1.SAV");
   }
@@ -50,10 +45,7 @@ class SaveFileTest : public ::testing::Test {
     return ChangedPositions(before_, game_.Bytes("GAME1.SAV"));
   }
   const std::vector<ByteWrite>& Writes() const { return game_.Writes("GAME1.SAV"); }
-  std::string Message() const { return console_.Row(22); }
 
-  VirtualConsole console_;
-  ScopedConsole consoleInUse_{console_};
   GameDirectory game_;
   std::string path_;
   std::vector<std::uint8_t> before_;
@@ -184,156 +176,12 @@ TEST_F(SaveFileTest, RefreshSaveCopy_SeesWhatAnotherProgramWrote) {
   EXPECT_EQ(ReadByteAt(5), 200);
 }
 
-TEST_F(SaveFileTest, SaveChanges_WritesTheListInOrderAndSyncsAfterTheLastByte) {
-  Open();
-  std::vector<ByteWrite> writes;
-  AddWord(writes, 20, 10000);
-  AddByte(writes, 3, 300);  // a byte value is taken modulo 256
-  ASSERT_TRUE(RunScreen(console_, [&] { EXPECT_TRUE(SaveChanges(writes)); }));
-  EXPECT_EQ(Writes(), (std::vector<ByteWrite>{{20, 16}, {21, 39}, {3, 44}}));
-  EXPECT_EQ(game_.Memory().WritesSynced(path_), 3u);
-  EXPECT_EQ(Changed(), (std::vector<FilePos>{3, 20, 21}));
-  EXPECT_EQ(console_.KeysLeft(), 2u) << "no message after a good save";
-}
-
-TEST_F(SaveFileTest, SaveChanges_WithAPositionOutsideTheFile_WritesNothingAndSaysSo) {
-  Open();
-  std::vector<ByteWrite> writes;
-  AddByte(writes, 1, 9);
-  AddWord(writes, kLength, 500);
-  ASSERT_TRUE(RunScreen(console_, [&] { EXPECT_FALSE(SaveChanges(writes)); }));
-  EXPECT_TRUE(Writes().empty());
-  EXPECT_TRUE(Changed().empty());
-  EXPECT_EQ(Message().substr(0, 50), "Nothing was saved: a change lies outside the file ");
-  EXPECT_EQ(console_.TextAt(23, 1, 25), "Press any key to continue");
-}
-
-TEST_F(SaveFileTest, SaveChanges_OnAFileWhoseLengthChanged_WritesNothingAndSaysSo) {
-  for (std::size_t changedLength : {kLength - 10, kLength + 10}) {
-    SCOPED_TRACE(changedLength);
-    Open();
-    game_.Memory().Resize(path_, changedLength);
-    const auto changed = game_.Bytes("GAME1.SAV");
-    ASSERT_TRUE(RunScreen(console_, [] { EXPECT_FALSE(SaveChanges({{1, 9}})); }));
-    EXPECT_TRUE(Writes().empty());
-    EXPECT_EQ(game_.Bytes("GAME1.SAV"), changed);
-    EXPECT_NE(Message().find("the file has changed its length"), std::string::npos) << Message();
-    game_.AddFile("GAME1.SAV", before_);
-    console_.AddKeys({Enter()});
-  }
-}
-
-TEST_F(SaveFileTest, SaveChanges_OnAFileDeletedMeanwhile_WritesNothingAndSaysSo) {
-  Open();
-  game_.Remove("GAME1.SAV");
-  ASSERT_TRUE(RunScreen(console_, [] { EXPECT_FALSE(SaveChanges({{1, 9}})); }));
-  EXPECT_EQ(console_.TrimmedAt(22, 1, 80), "Nothing was saved: the file has been deleted");
-  EXPECT_FALSE(game_.Memory().IsFile(path_)) << "no file is made in its place";
-}
-
-// Another program (the game) wrote the file, keeping its length, after the
-// copy was read: whichever block the change is in, nothing is saved.
-TEST(SaveChanges, OnAFileAnotherProgramChanged_WritesNothingAndSaysSo) {
-  constexpr FilePos kBlocks = 3 * 64 * 1024 - 100;
-  for (FilePos changed : {1, 65536, 65537, kBlocks}) {
-    SCOPED_TRACE(changed);
-    GameDirectory game;
-    game.AddSave("GAME1.SAV", SaveBuilder(kBlocks));
-    VirtualConsole console({Enter()});
-    const ScopedConsole inUse(console);
-    SaveFileError error;
-    ASSERT_TRUE(OpenSaveFile(game.PathOf("GAME1.SAV"), error));
-    const std::vector<std::uint8_t> newer = SaveBuilder(kBlocks).Byte(changed, 7).Bytes();
-    game.AddFile("GAME1.SAV", newer);
-    ASSERT_TRUE(RunScreen(console, [] { EXPECT_FALSE(SaveChanges({{2, 9}})); }));
-    EXPECT_EQ(game.Bytes("GAME1.SAV"), newer);
-    EXPECT_TRUE(game.Writes("GAME1.SAV").empty());
-    EXPECT_TRUE(
-        Shows(console, 22, 1, "Nothing was saved: the file was changed by another program"));
-    EXPECT_TRUE(Shows(console, 23, 1, "Press any key to continue"));
-  }
-}
-
 std::size_t BytesWrittenTo(const std::string& path) {
   for (const FileWritten& file : FilesWritten()) {
     if (file.path == path) return file.bytes;
   }
   return 0;
 }
-
-// Another program moves the save aside, as a player's backup might: a save
-// goes in only while the path still leads to the very file that is open, and
-// never into the file moved aside.
-struct MovedCase {
-  const char* name;
-  void (*move)(MemoryFileSystem& files, const std::string& path, const std::string& aside);
-  bool saved;
-};
-
-void PrintTo(const MovedCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
-class MovedSave : public SaveFileTest, public ::testing::WithParamInterface<MovedCase> {};
-
-TEST_P(MovedSave, IsWrittenOnlyWhileItsPathStillNamesIt) {
-  const MovedCase& c = GetParam();
-  const std::string aside = game_.PathOf("GAME1.BAK");
-  Open();
-  const std::size_t writtenBefore = BytesWrittenTo(path_);
-  c.move(game_.Memory(), path_, aside);
-  const std::vector<std::uint8_t> asideBefore = game_.Memory().Bytes(aside);
-
-  ASSERT_TRUE(RunScreen(console_, [&] { EXPECT_EQ(SaveChanges({{1, 9}}), c.saved); }));
-
-  EXPECT_EQ(game_.Memory().Bytes(aside), asideBefore);
-  EXPECT_TRUE(game_.Memory().Writes(aside).empty());
-  if (c.saved) {
-    EXPECT_EQ(Changed(), (std::vector<FilePos>{1}));
-    EXPECT_EQ(BytesWrittenTo(path_), writtenBefore + 1);
-    return;
-  }
-  EXPECT_EQ(console_.TrimmedAt(22, 1, 80),
-            "Nothing was saved: the file was replaced by another program");
-  EXPECT_EQ(game_.Memory().Bytes(path_),
-            game_.Memory().IsFile(path_) ? before_ : std::vector<std::uint8_t>{});
-  EXPECT_TRUE(Writes().empty());
-  EXPECT_EQ(BytesWrittenTo(path_), writtenBefore) << "no account of a write";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, MovedSave,
-    ::testing::Values(
-        MovedCase{"AsideWithAnotherFileInItsPlace",
-                  [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
-                    files.Rename(path, aside);
-                    files.WriteFile(path, Numbered(kLength));
-                  },
-                  false},
-        MovedCase{"AsideWithNothingInItsPlace",
-                  [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
-                    files.Rename(path, aside);
-                  },
-                  false},
-        // As a program that saves safely does: a new file renamed over it.
-        MovedCase{"ReplacedByANewFileRenamedOverIt",
-                  [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
-                    files.WriteFile(aside, Numbered(kLength));
-                    files.Rename(aside, path);
-                  },
-                  false},
-        MovedCase{"AsideAndBack",
-                  [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
-                    files.Rename(path, aside);
-                    files.Rename(aside, path);
-                  },
-                  true},
-        MovedCase{"NotMovedButWrittenOverInPlace",
-                  [](MemoryFileSystem& files, const std::string& path, const std::string&) {
-                    files.WriteFile(path, Numbered(kLength));
-                  },
-                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveFileTest, FilesWritten_CountsTheBytesOfEverySaveIntoEachFile) {
   FailingFileSystem failing(game_.Memory());

@@ -5,22 +5,36 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "console/screen_keyboard.h"
 #include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
 #include "support/game_directory.h"
-#include "support/virtual_console_gtest.h"
 
 namespace savedit::test {
 namespace {
 
 using L = StandardLayout;
 
-const std::string kBlankRow(kScreenColumns, ' ');
+// What the scan told as it went, one text an event: "start LS_SPR", "step
+// LS_SPR" (another multiple of 50000 reached), "found LS_SPR".
+class Told {
+ public:
+  ScanProgress Progress() {
+    return [this](const ScanEvent& event) {
+      static const char* const kKind[] = {"start ", "step ", "found "};
+      events_.push_back(kKind[static_cast<int>(event.kind)] + std::string(event.tag));
+    };
+  }
+  const std::vector<std::string>& Events() const { return events_; }
+  void Add(const std::string& event) { events_.push_back(event); }
 
-// Puts the save into a game directory in memory, opens it and runs the whole
-// scan on the console; a failing scan is answered with Enter at its pause.
+ private:
+  std::vector<std::string> events_;
+};
+
+// Puts the save into a game directory in memory, opens it and scans it,
+// keeping what the scan told.
 class ScanTest : public ::testing::Test {
  protected:
   void Open(const SaveBuilder& save) {
@@ -31,23 +45,21 @@ class ScanTest : public ::testing::Test {
 
   bool Scan(const SaveBuilder& save) {
     Open(save);
-    screen_ = VirtualConsole({Enter()});
-    bool passed = false;
-    RunScreen(screen_, [&] { passed = StructureScan(); });
-    return passed;
+    told_ = Told();
+    check_ = ScanOpenFile(told_.Progress());
+    return check_ == ScanCheck::kPassed;
   }
 
-  // One FindTag on an opened save, its display on a fresh console.
+  // One FindTag over an opened save.
   FilePos Find(const SaveBuilder& save, std::string_view tag, FilePos start) {
     Open(save);
-    screen_ = VirtualConsole();
-    FilePos found = 0;
-    RunScreen(screen_, [&] { found = FindTag(tag, start); });
-    return found;
+    told_ = Told();
+    return FindTag(SaveBytes(), tag, start, told_.Progress());
   }
 
   GameDirectory game_;
-  VirtualConsole screen_;
+  Told told_;
+  ScanCheck check_ = ScanCheck::kPassed;
 };
 
 // A save of the given length holding only the four tags (no records).
@@ -72,25 +84,18 @@ TEST_F(ScanTest, StandardSave_PassesWithEveryPositionWhereItWasBuilt) {
     for (int b = 1; b <= 3; ++b) EXPECT_EQ(BuildingTrainingPos(f, b), L::BuildingTraining(f, b));
   }
   EXPECT_TRUE(CityRecordsComplete());
-  EXPECT_EQ(screen_.Row(22), kBlankRow);
-  EXPECT_EQ(screen_.TextAt(23, 1, 14), "LS_REG found. ");
-  EXPECT_EQ(screen_.Row(24), kBlankRow);
+  EXPECT_EQ(told_.Events(),
+            (std::vector<std::string>{"start LS_SPR", "step LS_SPR", "found LS_SPR", "start LS_USE",
+                                      "step LS_USE", "found LS_USE", "start LS_PLR", "found LS_PLR",
+                                      "start LS_REG", "found LS_REG"}));
   EXPECT_TRUE(game_.Writes("GAME1.SAV").empty());
 }
 
-// Each tag's search sends the screen first, so the player sees the scan
-// begin even before its first progress dot.
-TEST_F(ScanTest, EverySearchShowsTheScreenAsItStarts) {
-  Open(SaveBuilder::Standard());
-  std::vector<std::string> shownAtFlush;
-  screen_ = VirtualConsole();
-  screen_.OnFlush([&] {
-    shownAtFlush.push_back(screen_.TrimmedAt(22, 1, 80) + "|" + screen_.TrimmedAt(23, 1, 80));
-  });
-  RunScreen(screen_, [] { EXPECT_TRUE(StructureScan()); });
-  EXPECT_EQ(shownAtFlush, (std::vector<std::string>{
-                              "Checking File Structure.|", "Checking File Structure.|LS_SPR found.",
-                              "Checking File Structure.|LS_USE found.", "|"}));
+TEST_F(ScanTest, ScanLayout_WithoutAProgressCallback_FindsTheSameLayout) {
+  ASSERT_TRUE(Scan(SaveBuilder::Standard()));
+  const ScanResult result = ScanLayout(SaveBytes(), {});
+  EXPECT_EQ(result.check, ScanCheck::kPassed);
+  EXPECT_EQ(result.layout, Layout());
 }
 
 TEST_F(ScanTest, IndexOutsideTheTables_GivesPositionZero) {
@@ -105,38 +110,44 @@ TEST_F(ScanTest, IndexOutsideTheTables_GivesPositionZero) {
 struct BrokenSave {
   const char* what;
   std::function<SaveBuilder()> build;
+  ScanCheck failed;
 };
 
 class ScanFailure : public ScanTest, public ::testing::WithParamInterface<BrokenSave> {};
 
-TEST_P(ScanFailure, ShowsTheMessageAndWaitsForAKey) {
+TEST_P(ScanFailure, TellsTheFirstTagNotFoundAndKeepsNoPosition) {
   EXPECT_FALSE(Scan(GetParam().build()));
-  EXPECT_EQ(screen_.TextAt(22, 1, 38), "File does not have correct structure. ");
-  EXPECT_EQ(screen_.TextAt(23, 1, 26), "Press any key to continue ");
-  EXPECT_EQ(screen_.Row(24), kBlankRow);
-  EXPECT_TRUE(screen_.ScriptUsedUp());
+  EXPECT_EQ(check_, GetParam().failed);
+  EXPECT_EQ(Layout(), SaveLayout{});
+  EXPECT_FALSE(LayoutIsOfCopy());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     MissingOrMisplacedTag, ScanFailure,
     ::testing::Values(
-        BrokenSave{"NoSpr", [] { return SaveBuilder::Standard().Text(L::kSprPos, "LS_SPQ"); }},
-        BrokenSave{"NoUse", [] { return SaveBuilder::Standard().Text(L::kUsePos, "LS_USF"); }},
-        BrokenSave{"NoPlr", [] { return SaveBuilder::Standard().Text(L::kPlrPos, "LS_PLQ"); }},
-        BrokenSave{"NoReg", [] { return SaveBuilder::Standard().Text(L::kRegPos, "LS_REF"); }},
+        BrokenSave{"NoSpr", [] { return SaveBuilder::Standard().Text(L::kSprPos, "LS_SPQ"); },
+                   ScanCheck::kNoLsSpr},
+        BrokenSave{"NoUse", [] { return SaveBuilder::Standard().Text(L::kUsePos, "LS_USF"); },
+                   ScanCheck::kNoLsUse},
+        BrokenSave{"NoPlr", [] { return SaveBuilder::Standard().Text(L::kPlrPos, "LS_PLQ"); },
+                   ScanCheck::kNoLsPlr},
+        BrokenSave{"NoReg", [] { return SaveBuilder::Standard().Text(L::kRegPos, "LS_REF"); },
+                   ScanCheck::kNoLsReg},
         // LS_USE only before 196645, where its search does not look.
         BrokenSave{
             "UseTooEarly",
             [] {
               return SaveBuilder::Standard().Text(L::kUsePos, "LS_USF").Text(196644, "LS_USE");
-            }},
+            },
+            ScanCheck::kNoLsUse},
         // LS_PLR before LS_USE, LS_REG before LS_PLR: each is searched after the last.
         BrokenSave{
             "PlrBeforeUse",
             [] {
               return SaveBuilder::Standard().Text(L::kPlrPos, "LS_PLQ").Text(210000, "LS_PLR");
-            }},
-        BrokenSave{"EmptyFile", [] { return SaveBuilder(0); }},
+            },
+            ScanCheck::kNoLsPlr},
+        BrokenSave{"EmptyFile", [] { return SaveBuilder(0); }, ScanCheck::kNoLsSpr},
         BrokenSave{"ShortFileWithAllTags",
                    [] {
                      return SaveBuilder(1000)
@@ -144,13 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
                          .Text(200, "LS_USE")
                          .Text(300, "LS_PLR")
                          .Text(400, "LS_REG");
-                   }},
+                   },
+                   ScanCheck::kNoLsUse},
         BrokenSave{"RegCutByTheEnd",
                    [] {
                      SaveBuilder save(L::kRegPos + 4);
                      save.Text(L::kSprPos, "LS_SPR").Text(L::kUsePos, "LS_USE");
                      return save.Text(L::kPlrPos, "LS_PLR").Text(L::kRegPos, "LS_RE");
-                   }}),
+                   },
+                   ScanCheck::kNoLsReg}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct TagCase {
@@ -167,8 +180,7 @@ class TagSearch : public ScanTest, public ::testing::WithParamInterface<TagCase>
 TEST_P(TagSearch, FindsTheFirstWholeTagAtOrAfterTheStart) {
   const TagCase& c = GetParam();
   EXPECT_EQ(Find(SaveBuilder(c.length).Text(c.at, c.text), "LS_SPR", c.start), c.expected);
-  EXPECT_EQ(Layout().LsSprPos, c.expected);
-  EXPECT_EQ(screen_.TextAt(23, 1, 13), c.expected ? "LS_SPR found." : std::string(13, ' '));
+  EXPECT_EQ(told_.Events().back() == "found LS_SPR", c.expected != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,25 +197,43 @@ INSTANTIATE_TEST_SUITE_P(
                       TagCase{"EmptyFile", 0, "", 1, 20, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(ScanTest, SearchEndingBeforeAMultipleOf50000_LeavesRow24Blank) {
-  Find(SaveBuilder(49999), "LS_SPR", 20);
-  EXPECT_EQ(screen_.Row(24), kBlankRow);
+struct StepCase {
+  const char* what;
+  FilePos length;
+  FilePos tagAt;  // 0: none
+  FilePos start;
+  std::vector<std::string> told;
+};
+
+class ProgressSteps : public ScanTest, public ::testing::WithParamInterface<StepCase> {};
+
+// One step at every multiple of 50000 the search reaches, before it looks there.
+TEST_P(ProgressSteps, ComeAtEveryMultipleOf50000Reached) {
+  const StepCase& c = GetParam();
+  SaveBuilder save(c.length);
+  if (c.tagAt) save.Text(c.tagAt, "LS_SPR");
+  Find(save, "LS_SPR", c.start);
+  EXPECT_EQ(told_.Events(), c.told);
 }
 
-TEST_F(ScanTest, SearchPassing50000And100000_ShowsTwoDots) {
-  Find(SaveBuilder(120000).Text(110000, "LS_SPR"), "LS_SPR", 20);
-  EXPECT_EQ(screen_.Row(24), "Searching for LS_SPR.." + std::string(58, ' '));
-  EXPECT_EQ(screen_.TextAt(23, 1, 14), "LS_SPR found. ");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProgressSteps,
+    ::testing::Values(
+        StepCase{"EndingBeforeTheFirstMultiple", 49999, 0, 20, {"start LS_SPR"}},
+        StepCase{"Passing50000And100000",
+                 120000,
+                 110000,
+                 20,
+                 {"start LS_SPR", "step LS_SPR", "step LS_SPR", "found LS_SPR"}},
+        StepCase{"StartingOnAMultiple", 120000, 0, 100000, {"start LS_SPR", "step LS_SPR"}},
+        StepCase{
+            "FoundOnAMultiple", 60000, 50000, 20, {"start LS_SPR", "step LS_SPR", "found LS_SPR"}},
+        StepCase{"FoundJustBeforeAMultiple", 60000, 49999, 20, {"start LS_SPR", "found LS_SPR"}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(ScanTest, SearchStartingOnAMultipleOf50000_ShowsItsDot) {
-  Find(SaveBuilder(120000), "LS_PLR", 100000);
-  EXPECT_EQ(screen_.Row(24), "Searching for LS_PLR." + std::string(59, ' '));
-}
-
-TEST_F(ScanTest, ProgressTextOfAVeryLongFile_StopsAtTheEndOfTheRow) {
-  Find(SaveBuilder(3'500'000), "LS_SPR", 20);  // 70 multiples of 50000
-  EXPECT_EQ(screen_.Row(24), "Searching for LS_SPR" + std::string(60, '.'));
+TEST_F(ScanTest, SearchOfAVeryLongFile_StepsAtEveryMultiple) {
+  Find(SaveBuilder(3'500'000), "LS_SPR", 20);
+  EXPECT_EQ(told_.Events().size(), 71u);  // the start and 70 multiples of 50000
 }
 
 TEST_F(ScanTest, SecondCityRecordOfAFaith_Wins) {
@@ -349,35 +379,29 @@ TEST_F(ScanTest, ResetLayout_ForgetsEveryPosition) {
 }
 
 // The scan as its plain byte-by-byte form: one ReadByteAt per position and
-// per compared character, progress dots and harvest exactly as described.
+// per compared character, progress steps and harvest exactly as described.
 class ReferenceScan {
  public:
-  bool Run() {
-    ClearPromptLines();
-    PrintAt(22, 1, "Checking File Structure.");
+  ScanCheck Run() {
     layout_.LsSprPos = Find("LS_SPR", 20, false);
-    if (layout_.LsSprPos == 0) return Fail();
+    if (layout_.LsSprPos == 0) return ScanCheck::kNoLsSpr;
     layout_.LsUsePos = Find("LS_USE", 196645, true);
     Derive();
-    if (layout_.LsUsePos == 0) return Fail();
+    if (layout_.LsUsePos == 0) return ScanCheck::kNoLsUse;
     layout_.LsPlrPos = Find("LS_PLR", layout_.LsUsePos, false);
-    if (layout_.LsPlrPos == 0) return Fail();
-    ClearPromptLines();
+    if (layout_.LsPlrPos == 0) return ScanCheck::kNoLsPlr;
     layout_.LsRegPos = Find("LS_REG", layout_.LsPlrPos, false);
-    if (layout_.LsRegPos == 0) return Fail();
-    return true;
+    if (layout_.LsRegPos == 0) return ScanCheck::kNoLsReg;
+    return ScanCheck::kPassed;
   }
   const SaveLayout& Result() const { return layout_; }
+  const Told& Events() const { return told_; }
 
  private:
   FilePos Find(const std::string& tag, FilePos start, bool harvest) {
-    std::string progress = "Searching for " + tag;
-    PrintAt(24, 1, std::string(79, ' '));
+    told_.Add("start " + tag);
     for (FilePos p = start; p <= SaveFileLength(); ++p) {
-      if (p % 50000 == 0 && progress.size() < 80) {
-        progress += '.';
-        PrintAt(24, 1, progress);
-      }
+      if (p % 50000 == 0) told_.Add("step " + tag);
       const int c = ReadByteAt(p);
       if (c != 'L') {
         if (harvest) Harvest(p, c);
@@ -386,7 +410,7 @@ class ReferenceScan {
       int matched = 1;
       while (matched < 6 && ReadByteAt(p + matched) == tag[matched]) ++matched;
       if (matched == 6) {
-        PrintAt(23, 1, tag + " found.");
+        told_.Add("found " + tag);
         return p;
       }
     }
@@ -425,13 +449,7 @@ class ReferenceScan {
     }
   }
 
-  bool Fail() {
-    ClearPromptLines();
-    PrintAt(22, 1, "File does not have correct structure.");
-    PressAnyKey(23, 1);
-    return false;
-  }
-
+  Told told_;
   SaveLayout layout_;
   int cities_ = 0;
   int buildings_ = 0;
@@ -477,20 +495,18 @@ SaveBuilder RandomSave(unsigned seed) {
   return save;
 }
 
-TEST_F(ScanTest, RandomSaves_GiveTheLayoutAndScreenOfTheByteByByteScan) {
+TEST_F(ScanTest, RandomSaves_GiveTheLayoutAndProgressOfTheByteByByteScan) {
   int passed = 0;
   for (unsigned seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
-    const SaveBuilder save = RandomSave(seed);
-    const bool result = Scan(save);
-    VirtualConsole referenceScreen({Enter()});
+    Open(RandomSave(seed));
+    Told told;
+    const ScanResult result = ScanLayout(SaveBytes(), told.Progress());
     ReferenceScan reference;
-    bool expected = false;
-    RunScreen(referenceScreen, [&] { expected = reference.Run(); });
-    EXPECT_EQ(result, expected);
-    EXPECT_EQ(Layout(), reference.Result());
-    EXPECT_EQ(screen_.Dump(), referenceScreen.Dump());
-    passed += result;
+    EXPECT_EQ(result.check, reference.Run());
+    EXPECT_EQ(result.layout, reference.Result());
+    EXPECT_EQ(told.Events(), reference.Events().Events());
+    passed += result.check == ScanCheck::kPassed;
     CloseSaveFile();
   }
   EXPECT_GT(passed, 0);  // the saves reach every step of the scan

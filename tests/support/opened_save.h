@@ -8,16 +8,13 @@
 
 #include "save_builder/save_builder.h"
 #include "support/game_directory.h"
-#include "support/scoped_use.h"
 #include "support/temp_dir.h"
-#include "support/virtual_console.h"
 
 namespace savedit::test {
 
 class OpenedSave {
  public:
-  // The scan's own screen output goes to a scratch console. The save stands
-  // at <root>/SAVEGAME/GAME1.SAV.
+  // The save stands at <root>/SAVEGAME/GAME1.SAV.
   explicit OpenedSave(const SaveBuilder& save, bool scanShouldPass = true,
                       const std::string& root = kMemoryGameRoot);
 
@@ -35,8 +32,6 @@ class OpenedSave {
  private:
   static constexpr const char* kName = "GAME1.SAV";
 
-  VirtualConsole scratch_;
-  ScopedConsole scratchInUse_{scratch_};
   GameDirectory game_;
   std::string path_;
   std::vector<std::uint8_t> before_;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/screen_keyboard.h"
-#include "savefile/save_changes.h"
+#include "editors/file_work.h"
 #include "savefile/save_file.h"
 #include "support/failing_file_system.h"
 #include "support/scoped_use.h"
