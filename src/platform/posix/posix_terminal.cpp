@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <signal.h>
+// For TIOCGWINSZ alone, the one name the platform uses that POSIX.1-2008
+// lacks: the window's size has no POSIX call but tcgetwinsize(), which came
+// only with POSIX.1-2024 and few systems have, while every Unix has this.
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -26,6 +28,7 @@
 #include "console/cp437.h"
 #include "console/grid_console.h"
 #include "console/key_reader.h"
+#include "platform/posix/descriptor_wait.h"
 #include "platform/posix/posix_signals.h"
 
 namespace savedit {
@@ -106,18 +109,18 @@ void DrainWakePipe(const TerminalSession& session) {
 bool WaitUntilWritable(TerminalSession& session, Patience patience, Clock::time_point deadline) {
   for (;;) {
     if (patience == Patience::kUntilWritten && EndRequest() != 0) return false;
-    int timeout = -1;
+    std::optional<std::chrono::milliseconds> longest;
     if (patience == Patience::kBriefly) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return false;
-      timeout = static_cast<int>(left.count());
+      longest = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (longest->count() <= 0) return false;
     }
     // The wake-up pipe ends the wait when a signal comes; what the signal
     // asks for stays recorded in the session.
-    std::array<pollfd, 2> fds{{{session.output, POLLOUT, 0}, {session.wakeRead, POLLIN, 0}}};
-    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return false;
-    if (fds[1].revents != 0) DrainWakePipe(session);
-    if (fds[0].revents != 0) return true;  // writable, or an error the write will tell
+    const Readiness readiness = WaitUntilReady(
+        {{{session.output, ReadyFor::kWriting}, {session.wakeRead, ReadyFor::kReading}}}, longest);
+    if (readiness.failure != 0) return false;
+    if (readiness.ready[1]) DrainWakePipe(session);
+    if (readiness.ready[0]) return true;  // writable, or an error the write will tell
   }
 }
 
@@ -203,7 +206,7 @@ Handler HandlerFor(SignalCourse course) {
 }
 
 // No signal makes the program's own calls fail (a save's writes above all):
-// the waits in poll() end anyway, and the wake-up pipe tells them why.
+// the waits for the terminal end anyway, and the wake-up pipe tells them why.
 void SetAction(int signalNumber, Handler handler) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -273,6 +276,26 @@ int OpenTerminalAnew(int fd) {
   return -1;
 }
 
+// Every wait on a descriptor is a select(), which cannot watch one at or
+// above FD_SETSIZE: such a descriptor is refused before any wait meets it.
+std::string TooLargeToWaitOn(const char* what, int fd) {
+  return std::string("cannot wait on ") + what + ": its descriptor " + std::to_string(fd) +
+         " is too large";
+}
+
+bool OpenOwnOutput(TerminalSession& session, std::string& error) {
+  session.output = OpenTerminalAnew(session.given);
+  if (session.output < 0) {
+    error = std::string("cannot open the terminal: ") + std::strerror(errno);
+    return false;
+  }
+  if (Watchable(session.output)) return true;
+  error = TooLargeToWaitOn("the terminal", session.output);
+  close(session.output);
+  session.output = -1;
+  return false;
+}
+
 bool MakeWakePipe(TerminalSession& session) {
   int ends[2];
   if (pipe(ends) != 0) return false;
@@ -285,18 +308,26 @@ bool MakeWakePipe(TerminalSession& session) {
   return true;
 }
 
+bool OpenWakePipe(TerminalSession& session, std::string& error) {
+  if (!MakeWakePipe(session)) {
+    error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  if (Watchable(session.wakeRead)) return true;
+  error = TooLargeToWaitOn("a pipe", session.wakeRead);
+  close(session.wakeRead);
+  close(session.wakeWrite);
+  session.wakeRead = session.wakeWrite = -1;
+  return false;
+}
+
 // One step of the set-up; false, with error telling why, when it failed.
 bool SetUpStage(TerminalSession& session, Stage stage, std::string& error) {
   switch (stage) {
     case kOwnOutput:
-      session.output = OpenTerminalAnew(session.given);
-      if (session.output >= 0) return true;
-      error = std::string("cannot open the terminal: ") + std::strerror(errno);
-      return false;
+      return OpenOwnOutput(session, error);
     case kWakePipe:
-      if (MakeWakePipe(session)) return true;
-      error = std::string("cannot make a pipe: ") + std::strerror(errno);
-      return false;
+      return OpenWakePipe(session, error);
     case kHandlers:
       InstallHandlers(session);
       return true;
@@ -414,8 +445,9 @@ void WriteAccount(int fd, std::string_view bytes) {
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
     if (!giveUp && EndAsked()) giveUp = Clock::now() + kPutBackWait;
     if (giveUp && Clock::now() >= *giveUp) return;
-    pollfd out{fd, POLLOUT, 0};
-    poll(&out, 1, kAccountLookMs);
+    const Readiness readiness =
+        WaitUntilReady({{{fd, ReadyFor::kWriting}, {}}}, std::chrono::milliseconds(kAccountLookMs));
+    if (readiness.failure != 0) return;
   }
 }
 
@@ -540,6 +572,10 @@ bool TerminalBackend::Open(std::string& error) {
     return false;
   }
   ownsSession_ = true;
+  if (!Watchable(session_.input)) {
+    error = TooLargeToWaitOn("the terminal", session_.input);
+    return false;
+  }
   session_.inputIsTerminal = isatty(session_.input) == 1;
   if (session_.inputIsTerminal && tcgetattr(session_.input, &session_.foundModes) != 0) {
     error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
@@ -724,8 +760,10 @@ std::vector<KeyText> TerminalBackend::ArrivedKeys() {
 
 // Reads what has arrived, without blocking.
 void TerminalBackend::ReadWaitingInput() {
-  pollfd in{options_.input, POLLIN, 0};
-  if (poll(&in, 1, 0) <= 0 || in.revents == 0) return;
+  const Readiness readiness =
+      WaitUntilReady({{{options_.input, ReadyFor::kReading}, {}}}, std::chrono::milliseconds(0));
+  if (readiness.failure != 0) EndAsLost(std::strerror(readiness.failure));
+  if (!readiness.ready[0]) return;
   char buffer[4096];
   const ssize_t got = read(options_.input, buffer, sizeof buffer);
   if (got > 0) keys_.Arrive(std::string_view(buffer, static_cast<std::size_t>(got)), Clock::now());
@@ -735,11 +773,14 @@ void TerminalBackend::ReadWaitingInput() {
   }
 }
 
-// Waits for input, or also for a signal's wake-up; true when input came.
+// Waits for input, or also for a signal's wake-up; true when input came, or
+// when the wait failed, which the read then tells.
 bool TerminalBackend::PollInput(int milliseconds, bool wakeOnSignals) {
-  std::array<pollfd, 2> fds{{{options_.input, POLLIN, 0}, {session_.wakeRead, POLLIN, 0}}};
-  if (poll(fds.data(), wakeOnSignals ? 2 : 1, milliseconds) <= 0) return false;
-  return fds[0].revents != 0;
+  const Readiness readiness =
+      WaitUntilReady({{{options_.input, ReadyFor::kReading},
+                       {wakeOnSignals ? session_.wakeRead : -1, ReadyFor::kReading}}},
+                     std::chrono::milliseconds(milliseconds));
+  return readiness.failure != 0 || readiness.ready[0];
 }
 
 // A hang-up also sends SIGHUP, which may come first: then the program ends
@@ -764,9 +805,16 @@ bool UserLocaleIsUtf8() {
   return codeset == "UTF8";
 }
 
-std::unique_ptr<Console> OpenTerminal(const TerminalOptions& options, std::string& error) {
+std::unique_ptr<GridBackend> OpenTerminalBackend(const TerminalOptions& options,
+                                                 std::string& error) {
   auto terminal = std::make_unique<TerminalBackend>(options);
   if (!terminal->Open(error)) return nullptr;
+  return terminal;
+}
+
+std::unique_ptr<Console> OpenTerminal(const TerminalOptions& options, std::string& error) {
+  auto terminal = OpenTerminalBackend(options, error);
+  if (!terminal) return nullptr;
   return std::make_unique<GridConsole>(std::move(terminal),
                                        std::chrono::milliseconds(options.idleWaitMs));
 }
@@ -778,7 +826,11 @@ std::unique_ptr<Console> OpenPlatformConsole(std::string& error) {
 // On a terminal, through an open of its own, as the screen was: never a
 // wait without end, and no flag of the shell's changed.
 void TellAccount(std::string_view lines) {
-  const int own = isatty(STDOUT_FILENO) == 1 ? OpenTerminalAnew(STDOUT_FILENO) : -1;
+  int own = isatty(STDOUT_FILENO) == 1 ? OpenTerminalAnew(STDOUT_FILENO) : -1;
+  if (own >= 0 && !Watchable(own)) {  // its wait could not watch it: standard output serves
+    close(own);
+    own = -1;
+  }
   WriteAccount(own >= 0 ? own : STDOUT_FILENO, lines);
   if (own >= 0) close(own);
 }

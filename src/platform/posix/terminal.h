@@ -22,9 +22,10 @@
 // control) but Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. Bytes become keys
 // through the key reader (key_reader.h), which tells a lone ESC from the start
 // of a sequence, and a lone CR from the CR LF of one Enter, by a wait of about
-// 30 ms for the next byte. The grid console's wait for a key is a poll() on
-// the input and the signals' wake-up, so a key, a signal or a window change
-// ends it at once.
+// 30 ms for the next byte. The grid console's wait for a key is a select()
+// on the input and the signals' wake-up (descriptor_wait.h), so a key, a
+// signal or a window change ends it at once. A descriptor that select()
+// cannot watch (FD_SETSIZE or above) is refused when the terminal is taken.
 //
 // The terminal is set up in one ordered chain (the program's own open of the
 // terminal, a wake-up pipe, the signal handlers, raw mode, the screen's
@@ -102,5 +103,11 @@ bool UserLocaleIsUtf8();
 // Takes over the terminal. On failure nothing is left changed, the result is
 // empty and error says why.
 std::unique_ptr<Console> OpenTerminal(const TerminalOptions& options, std::string& error);
+
+// The same terminal as the backend alone, without the grid console that
+// OpenTerminal puts over it: its hooks, the wait for input above all, are
+// driven directly.
+std::unique_ptr<GridBackend> OpenTerminalBackend(const TerminalOptions& options,
+                                                 std::string& error);
 
 }  // namespace savedit
