@@ -4,7 +4,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -15,6 +14,8 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+
+#include "platform/posix/descriptor_wait.h"
 
 namespace savedit::test {
 
@@ -51,8 +52,7 @@ class PseudoTerminal {
   // All that the console has sent, read until nothing more comes for a while.
   std::string Output(std::chrono::milliseconds quiet = std::chrono::milliseconds(30)) const {
     std::string output;
-    pollfd in{master_, POLLIN, 0};
-    while (poll(&in, 1, static_cast<int>(quiet.count())) > 0 && (in.revents & POLLIN) != 0) {
+    while (Ready(master_, ReadyFor::kReading, quiet)) {
       char buffer[4096];
       const ssize_t got = read(master_, buffer, sizeof buffer);
       if (got <= 0) break;
@@ -64,15 +64,13 @@ class PseudoTerminal {
   // Whether the slave side has input for a reader, such as the shell that
   // reads after the console: a line, in the modes the terminal was found in.
   bool InputWaiting() const {
-    pollfd in{slave_, POLLIN, 0};
-    return poll(&in, 1, 20) > 0 && (in.revents & POLLIN) != 0;
+    return Ready(slave_, ReadyFor::kReading, std::chrono::milliseconds(20));
   }
 
   // Whether the console's writes find room, or would block: the test, as
   // the terminal, reads nothing.
   bool OutputHasRoom() const {
-    pollfd out{slave_, POLLOUT, 0};
-    return poll(&out, 1, 0) > 0 && (out.revents & POLLOUT) != 0;
+    return Ready(slave_, ReadyFor::kWriting, std::chrono::milliseconds(0));
   }
 
   // The terminal goes away: reads and writes on the slave side fail.
@@ -88,6 +86,12 @@ class PseudoTerminal {
   }
 
  private:
+  // Waited for as the terminal waits, with select(): macOS's poll() does not
+  // work on a pseudo-terminal either.
+  static bool Ready(int fd, ReadyFor what, std::chrono::milliseconds longest) {
+    return WaitUntilReady({WatchedDescriptor{fd, what}, WatchedDescriptor{}}, longest).ready[0];
+  }
+
   int master_ = -1;
   int slave_ = -1;
 };

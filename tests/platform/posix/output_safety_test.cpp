@@ -8,7 +8,6 @@
 // the stream so that the test also sees every glyph land in its own cell with
 // its own colours.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
