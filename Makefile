@@ -77,6 +77,49 @@ test-windows:
 	tests/e2e/with_wine.sh $(WINDOWS_BUILD)/wine-prefix \
 		ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
+# The static Linux program, one file that needs no shared library and runs on
+# any Linux of its processor (a Steam Deck, a Raspberry Pi), for x86-64 with
+# the host's compiler and for aarch64 with Debian's cross compiler, each
+# stripped and packed by CPack with README.md and LICENSE into
+# $(LINUX_X86_64_BUILD)/savedit-VERSION-linux-x86_64.tar.gz and
+# $(LINUX_AARCH64_BUILD)/savedit-VERSION-linux-aarch64.tar.gz. No archive is
+# made of a program with a dynamic section (cmake/check_static_package.cmake).
+LINUX_X86_64_BUILD ?= build-linux-x86_64
+LINUX_AARCH64_BUILD ?= build-linux-aarch64
+LINUX_STATIC_FLAGS = $(CMAKE_FLAGS) -DSAVEDIT_STATIC=ON
+AARCH64_CMAKE = cmake -S . -B $(LINUX_AARCH64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+.PHONY: linux-static test-linux-static test-aarch64 clean-linux-static
+linux-static:
+	@tools/check_prerequisites.sh linux-static
+	cmake -S . -B $(LINUX_X86_64_BUILD) $(LINUX_STATIC_FLAGS)
+	cmake --build $(LINUX_X86_64_BUILD) -j $(JOBS)
+	cd $(LINUX_X86_64_BUILD) && cpack
+	$(AARCH64_CMAKE) $(LINUX_STATIC_FLAGS)
+	cmake --build $(LINUX_AARCH64_BUILD) -j $(JOBS)
+	cd $(LINUX_AARCH64_BUILD) && cpack
+
+# The whole native suite, end-to-end scripts in tmux included, on the static
+# x86-64 build of linux-static.
+test-linux-static:
+	$(MAKE) test BUILD=$(LINUX_X86_64_BUILD) CMAKE_FLAGS="$(LINUX_STATIC_FLAGS)"
+
+# The unit and flow tests of the static aarch64 build under QEMU's user mode
+# (qemu-aarch64-static), then every end-to-end script with the aarch64 savedit
+# under QEMU in tmux, with make_demo_saves and, to compare the saves, savedit
+# from the native build in $(BUILD).
+test-aarch64:
+	@tools/check_prerequisites.sh test-aarch64
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target savedit make_demo_saves
+	$(AARCH64_CMAKE) $(LINUX_STATIC_FLAGS) -DSAVEDIT_TESTS=ON -DSAVEDIT_WERROR=ON \
+		-DSAVEDIT_NATIVE_BUILD_DIR=$(abspath $(BUILD))
+	cmake --build $(LINUX_AARCH64_BUILD) -j $(JOBS)
+	ctest --test-dir $(LINUX_AARCH64_BUILD) --output-on-failure -j $(JOBS)
+
+clean: clean-linux-static
+clean-linux-static:
+	rm -rf $(LINUX_X86_64_BUILD) $(LINUX_AARCH64_BUILD)
+
 # Each fuzz target for a short fixed time from a fixed seed, from its kept
 # corpus in fuzz/corpus (clang only; a source archive leaves the corpus out,
 # and the targets start from nothing). New inputs go to $(FUZZ_BUILD)/corpus,

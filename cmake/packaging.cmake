@@ -2,7 +2,9 @@
 # package`, `make windows`): for Unix the program, its manual page and the
 # license as a .tar.gz and, on Linux, a .deb whose dependencies dpkg-shlibdeps
 # finds; for Windows savedit.exe with README.txt and LICENSE.txt in a zip,
-# side by side, as a player unpacks them into the game's folder.
+# side by side, as a player unpacks them into the game's folder; for the
+# static Linux program (SAVEDIT_STATIC) the program with README.md and LICENSE
+# in a .tar.gz of one folder, named by the processor it runs on.
 
 # A copy of a text with Windows' own line ends, which every editor there shows
 # as lines, made again when the text changes.
@@ -52,6 +54,19 @@ if(SAVEDIT_PLATFORM STREQUAL "windows")
   # Windows' own.
   set(CPACK_SAVEDIT_OBJDUMP "${CMAKE_OBJDUMP}")
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/check_windows_package.cmake)
+elseif(SAVEDIT_STATIC)
+  # One folder to unpack anywhere, the program in it run as it is: no
+  # installed tree, so no manual page (the README says what it says).
+  install(TARGETS savedit RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_PACKAGE_FILE_NAME savedit-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  # The archive is made only of a program that is stripped, built for the
+  # processor its name says, and needs no shared library at all.
+  set(CPACK_SAVEDIT_READELF "${CMAKE_READELF}")
+  set(CPACK_SAVEDIT_PROCESSOR "${CMAKE_SYSTEM_PROCESSOR}")
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/check_static_package.cmake)
 else()
   install(TARGETS savedit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The manual page carries the project's version.

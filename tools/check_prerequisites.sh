@@ -5,9 +5,11 @@
 # and Python 3, fuzz clang, package on Linux dpkg-shlibdeps and file (which
 # find the .deb's dependencies), windows the MinGW-w64 compilers and tools,
 # test-windows those, Wine's loader and server and GoogleTest's sources, and
-# bench-windows the compilers, Wine and tmux. test and test-windows run
-# without tmux, with the end-to-end tests skipped: there a missing tmux is a
-# note, not a failure.
+# bench-windows the compilers, Wine and tmux; linux-static the aarch64 cross
+# compilers and readelf, test-aarch64 the cross compilers, QEMU's user mode
+# for aarch64 and GoogleTest's sources. test, test-windows and test-aarch64
+# run without tmux, with the end-to-end tests skipped: there a missing tmux is
+# a note, not a failure.
 # The native libraries (GoogleTest for the tests and the fuzz targets, Google
 # Benchmark) are looked for by CMake, which knows where they may be installed,
 # and named there when they are missing.
@@ -79,6 +81,16 @@ need_windows_compilers() {
   done
 }
 
+# By the names cmake/aarch64-linux-gnu.cmake looks for; the static C and C++
+# libraries for aarch64 come with the compiler's packages.
+need_aarch64_compilers() {
+  need_one "aarch64-linux-gnu-g++ aarch64-linux-gnu-g++-12" g++-aarch64-linux-gnu
+  need_one "aarch64-linux-gnu-gcc aarch64-linux-gnu-gcc-12" gcc-aarch64-linux-gnu
+  for tool in strip readelf; do
+    need aarch64-linux-gnu-$tool binutils-aarch64-linux-gnu
+  done
+}
+
 # Wine's server, and its 64-bit loader, which Debian keeps off PATH.
 need_wine() {
   need wineserver wine
@@ -106,6 +118,16 @@ case $target in
     need_windows_compilers
     need_wine
     need tmux tmux
+    ;;
+  linux-static)
+    need readelf binutils
+    need_aarch64_compilers
+    ;;
+  test-aarch64)
+    need_aarch64_compilers
+    need_one "qemu-aarch64-static qemu-aarch64" qemu-user-static
+    need_file /usr/src/googletest/CMakeLists.txt "GoogleTest's sources" googletest
+    want tmux tmux
     ;;
   screenshots)
     need tmux tmux

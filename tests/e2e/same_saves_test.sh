@@ -1,19 +1,20 @@
 #!/bin/sh
-# The Windows build writes the very bytes the native build writes. One script
-# of keys edits and saves in every editor (arrows, Page Down, typed numbers
-# with a Backspace, Space, a name, Y), and runs through savedit.exe under Wine
-# and through the native savedit, each on a fresh demo game directory; the two
-# saves must be equal byte for byte, and each editor's bytes must have changed.
+# A build for another system writes the very bytes the native build writes:
+# savedit.exe under Wine, or the aarch64 build under QEMU. One script of keys
+# edits and saves in every editor (arrows, Page Down, typed numbers with a
+# Backspace, Space, a name, Y), and runs through the other build and through
+# the native savedit, each on a fresh demo game directory; the two saves must
+# be equal byte for byte, and each editor's bytes must have changed.
 #
-#   windows_same_saves_test.sh <savedit.exe> <make_demo_saves> <native savedit>
+#   same_saves_test.sh <other savedit> <make_demo_saves> <native savedit>
 if [ $# -ne 3 ]; then
-  echo "usage: $0 <savedit.exe> <make_demo_saves> <native savedit>" >&2
+  echo "usage: $0 <other savedit> <make_demo_saves> <native savedit>" >&2
   exit 2
 fi
 NATIVE=$(cd "$(dirname "$3")" && pwd -P)/$(basename "$3")
 set -- "$1" "$2"
 . "$(dirname "$0")/e2e_lib.sh" "$@"
-WINDOWS_SAVEDIT=$SAVEDIT
+OTHER_SAVEDIT=$SAVEDIT
 
 # From the main menu with the entry of the first text highlighted: one down to
 # the next entry, and Enter.
@@ -119,16 +120,16 @@ run_with() {
   e2e_stop
 }
 
-run_with "$WINDOWS_SAVEDIT" saved-on-windows
+run_with "$OTHER_SAVEDIT" saved-by-other
 run_with "$NATIVE" saved-natively
 demo=$E2E_DIR/demo-save
 rm -rf "$GAME_DIR"
 "$MAKE_DEMO_SAVES" "$GAME_DIR" >/dev/null
 cp "$(e2e_save_path)" "$demo"
 
-if ! cmp -s "$E2E_DIR/saved-natively" "$E2E_DIR/saved-on-windows"; then
-  e2e_fail "the saves differ at (position, native, Windows, in octal):
-$(cmp -l "$E2E_DIR/saved-natively" "$E2E_DIR/saved-on-windows" | head -20)"
+if ! cmp -s "$E2E_DIR/saved-natively" "$E2E_DIR/saved-by-other"; then
+  e2e_fail "the saves differ at (position, native, other build, in octal):
+$(cmp -l "$E2E_DIR/saved-natively" "$E2E_DIR/saved-by-other" | head -20)"
 fi
 
 # Both wrote in every editor: the map, a city, the resources, the unit, the
