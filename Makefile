@@ -55,7 +55,7 @@ windows:
 	cd $(WINDOWS_BUILD) && cpack
 
 # The packages made by CPack of what `make install` installs, in $(BUILD): on
-# Linux savedit-VERSION-linux-x86_64.tar.gz and savedit_VERSION_amd64.deb, the
+# Linux savedit-VERSION-linux-x86_64-shared.tar.gz and savedit_VERSION_amd64.deb, the
 # .deb's dependencies found by dpkg-shlibdeps.
 package:
 	@tools/check_prerequisites.sh package

@@ -77,7 +77,10 @@ else()
 
   string(TOLOWER ${CMAKE_SYSTEM_NAME} system)
   set(CPACK_GENERATOR TGZ)
-  set(CPACK_PACKAGE_FILE_NAME savedit-${PROJECT_VERSION}-${system}-${CMAKE_SYSTEM_PROCESSOR})
+  # "shared": linked to the system's own libraries, as a distribution builds
+  # it; the download for any Linux is the static build's archive, which has
+  # the plain name.
+  set(CPACK_PACKAGE_FILE_NAME savedit-${PROJECT_VERSION}-${system}-${CMAKE_SYSTEM_PROCESSOR}-shared)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     list(APPEND CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
