@@ -796,13 +796,42 @@ bool StandardStreamsAreConsoles() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
 }
 
-bool UserLocaleIsUtf8() {
-  std::setlocale(LC_CTYPE, "");
-  std::string codeset;
-  for (const char* c = nl_langinfo(CODESET); *c != '\0'; ++c) {
-    if (*c != '-') codeset += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+namespace {
+
+// A character set's name in capitals without its dashes: "utf-8" as "UTF8".
+std::string PlainCharset(std::string_view name) {
+  std::string plain;
+  for (const char c : name) {
+    if (c != '-') plain += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
-  return codeset == "UTF8";
+  return plain;
+}
+
+// The locale the environment names for the character type, as setlocale
+// takes it: LC_ALL, else LC_CTYPE, else LANG.
+std::string_view NamedLocale() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+}  // namespace
+
+// A locale the system does not have (a static build on a system that keeps
+// its locales elsewhere, or none installed) leaves the C locale in place; the
+// terminal is UTF-8 all the same when the name the user gave says so
+// ("en_US.UTF-8"), and the frame is drawn with its own glyphs.
+bool UserLocaleIsUtf8() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) {
+    const std::string_view named = NamedLocale();
+    const std::size_t dot = named.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view charset = named.substr(dot + 1, named.find('@', dot) - dot - 1);
+    return PlainCharset(charset) == "UTF8";
+  }
+  return PlainCharset(nl_langinfo(CODESET)) == "UTF8";
 }
 
 std::unique_ptr<GridBackend> OpenTerminalBackend(const TerminalOptions& options,

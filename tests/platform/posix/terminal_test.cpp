@@ -218,10 +218,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TerminalLocale, UserLocaleIsUtf8_FollowsTheEnvironment) {
   const char* saved = std::getenv("LC_ALL");
   const std::string savedValue = saved != nullptr ? saved : "";
-  setenv("LC_ALL", "C.UTF-8", 1);
-  const bool utf8 = UserLocaleIsUtf8();
-  setenv("LC_ALL", "C", 1);
-  const bool plain = UserLocaleIsUtf8();
+  const auto utf8With = [](const char* locale) {
+    setenv("LC_ALL", locale, 1);
+    return UserLocaleIsUtf8();
+  };
+  const bool utf8 = utf8With("C.UTF-8");
+  const bool plain = utf8With("C");
+  // Locales the system does not have: the name alone tells.
+  const bool missingUtf8 = utf8With("xx_XX.utf8@euro");
+  const bool missingLatin = utf8With("xx_XX.ISO-8859-1");
+  const bool missingBare = utf8With("xx_XX");
   if (saved != nullptr) {
     setenv("LC_ALL", savedValue.c_str(), 1);
   } else {
@@ -230,6 +236,9 @@ TEST(TerminalLocale, UserLocaleIsUtf8_FollowsTheEnvironment) {
   std::setlocale(LC_CTYPE, "C");
   EXPECT_TRUE(utf8);
   EXPECT_FALSE(plain);
+  EXPECT_TRUE(missingUtf8);
+  EXPECT_FALSE(missingLatin);
+  EXPECT_FALSE(missingBare);
 }
 
 struct TypedCase {
