@@ -136,6 +136,7 @@ std::span<const std::uint8_t> CutSave(const BaseSave& base, Input& in) {
 std::vector<ByteWrite> Patches(const BaseSave& base, Input& in) {
   std::vector<ByteWrite> patches;
   const int count = in.Byte() % (kMostPatches + 1);
+  patches.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count && in.Left() >= kPatchBytes; ++k) {
     const std::int64_t p = std::int64_t{Anchor(base, in.Byte())} + in.Word();
     const int value = in.Byte();
@@ -191,6 +192,7 @@ int FailingCall(int byte) {
 
 void AddFaults(GameSetup& setup, Input& in) {
   const int count = in.Byte() % 4;
+  setup.faults.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     const auto operation = static_cast<savedit::test::FileOperation>(in.Byte() % 5);
     const int error = Pick(kErrors, in.Byte());
@@ -200,6 +202,7 @@ void AddFaults(GameSetup& setup, Input& in) {
 
 void AddOutsideChanges(GameSetup& setup, const BaseSave& base, Input& in) {
   const int count = in.Byte() % 4;
+  setup.changes.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
     OutsideChange change;
     change.beforeKey = static_cast<std::size_t>(in.Byte());
@@ -228,6 +231,7 @@ std::vector<KeyText> Script(Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
   GameSetup setup;
+  setup.files.reserve(1 + kMostOtherFiles);  // the save and the others, in one allocation
   const int where = in.Byte();
   setup.saveDirectory =
       static_cast<savedit::test::SaveDirectoryForm>(where % 8 % savedit::test::kSaveDirectoryForms);

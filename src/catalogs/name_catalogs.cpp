@@ -345,17 +345,10 @@ const Catalogs& Tables() {
   return tables;
 }
 
-int builds = 0;
-
 }  // namespace
 
 void BuildCatalogs() {
   Tables();
-  ++builds;
-}
-
-int CatalogBuilds() {
-  return builds;
 }
 
 const std::string& FaithName(int f) {

@@ -23,9 +23,6 @@ inline constexpr int kBalkothClassCode = 115;
 // Makes the tables ready. They never change, so they are filled and sorted
 // once, at the first use; a later build finds them ready.
 void BuildCatalogs();
-// How often BuildCatalogs has run: the main program builds the catalogs at
-// start-up and again at each new listing.
-int CatalogBuilds();
 
 // f = 1..8 in the order of the save file's faith codes (code = f - 1).
 const std::string& FaithName(int f);

@@ -1,6 +1,6 @@
 #include "driver/main_program.h"
 
-#include <array>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -24,20 +24,48 @@ namespace {
 
 enum class Step { kListing, kChoosing, kMenu, kLeaving };
 
-constexpr int kMenuEntries = 8;
-constexpr int kEditNewFile = 7;
-constexpr int kExit = 8;
-constexpr int kMenuColumn = 30;
-constexpr int kFirstMenuRow = 5;
-constexpr std::array<std::string_view, kMenuEntries> kMenuText{
-    "Show Map",       "Edit Cities", "Edit Resources", "Edit Unit",
-    "Edit Artifacts", "Edit Spells", "Edit New File",  "Exit"};
-
 Step Listing(int& menuSelection);
 Step Choosing(int& menuSelection);
 Step MainMenu(int& menuSelection);
+void EditUnitEntry();
+void EditArtifactsEntry();
+Step RunOnOpenFile(void (*editor)());
+
+// An editor's entry: the editor runs on the open file, and the menu comes back.
+template <void (*editor)()>
+Step Editing() {
+  return RunOnOpenFile(editor);
+}
+
+// An entry's text, and what Enter on it does: where the run goes next.
+struct MenuEntry {
+  std::string_view text;
+  Step (*operation)();
+};
+
+// The main menu, in the order it is drawn: the one place that names its
+// entries and what each starts.
+constexpr MenuEntry kMainMenu[] = {
+    {"Show Map", Editing<MapReveal>},
+    {"Edit Cities", Editing<EditCities>},
+    {"Edit Resources", Editing<EditResources>},
+    {"Edit Unit", Editing<EditUnitEntry>},
+    {"Edit Artifacts", Editing<EditArtifactsEntry>},
+    {"Edit Spells", Editing<EditSpells>},
+    {"Edit New File", [] { return Step::kListing; }},
+    {"Exit", [] { return Step::kLeaving; }},
+};
+constexpr int kMenuEntries = static_cast<int>(std::size(kMainMenu));
 
 }  // namespace
+
+int MenuEntries() {
+  return kMenuEntries;
+}
+
+std::string_view MenuEntryText(int entry) {
+  return entry >= 1 && entry <= kMenuEntries ? kMainMenu[entry - 1].text : std::string_view();
+}
 
 void MainProgram() {
   SetTextColours(NormalColours);
@@ -110,32 +138,7 @@ void EditArtifactsEntry() {
   if (LookedUpCharacter()) EditArtifacts();
 }
 
-void RunEditor(int entry) {
-  switch (entry) {
-    case 1:
-      MapReveal();
-      break;
-    case 2:
-      EditCities();
-      break;
-    case 3:
-      EditResources();
-      break;
-    case 4:
-      EditUnitEntry();
-      break;
-    case 5:
-      EditArtifactsEntry();
-      break;
-    case 6:
-      EditSpells();
-      break;
-  }
-}
-
-Step Dispatch(int entry) {
-  if (entry == kEditNewFile) return Step::kListing;
-  if (entry == kExit) return Step::kLeaving;
+Step RunOnOpenFile(void (*editor)()) {
   if (!SaveFileIsOpen()) {
     ShowMessage("No save file is open.");
     return Step::kMenu;
@@ -146,7 +149,7 @@ Step Dispatch(int entry) {
   // put the editor's bytes into the wrong places: the new contents are checked
   // and mapped first, and a file that fails the check is not edited.
   if (!LayoutIsOfCopy() && !StructureScan()) return Step::kChoosing;
-  RunEditor(entry);
+  editor();
   return Step::kMenu;
 }
 
@@ -167,9 +170,9 @@ Step MainMenu(int& menuSelection) {
   DrawMenuScreen();
   for (;;) {
     for (int entry = 1; entry <= kMenuEntries; ++entry) {
-      PrintAt(entry + kFirstMenuRow - 1, kMenuColumn, kMenuText[entry - 1]);
+      PrintAt(entry + kFirstMenuRow - 1, kMenuColumn, MenuEntryText(entry));
     }
-    PrintHighlighted(menuSelection + kFirstMenuRow - 1, kMenuColumn, kMenuText[menuSelection - 1]);
+    PrintHighlighted(menuSelection + kFirstMenuRow - 1, kMenuColumn, MenuEntryText(menuSelection));
     const KeyText key = NextKey();
     if (IsExtended(key)) {
       menuSelection = AfterArrow(menuSelection, ScanCode(key));
@@ -178,7 +181,7 @@ Step MainMenu(int& menuSelection) {
     // With no list to choose from (the first listing found nothing), ESC lists again.
     if (key[0] == kEscape) return FileList().empty() ? Step::kListing : Step::kChoosing;
     if (key[0] != kEnter) return Step::kLeaving;
-    return Dispatch(menuSelection);
+    return kMainMenu[menuSelection - 1].operation();
   }
 }
 

@@ -13,8 +13,18 @@
 // nothing) the editors are not started: the menu says so.
 #pragma once
 
+#include <string_view>
+
 namespace savedit {
 
 void MainProgram();
+
+// The main menu's entries, drawn one a row from kFirstMenuRow at kMenuColumn:
+// how many there are, and the text of entry 1 to MenuEntries() (the empty
+// text outside them).
+inline constexpr int kFirstMenuRow = 5;
+inline constexpr int kMenuColumn = 30;
+int MenuEntries();
+std::string_view MenuEntryText(int entry);
 
 }  // namespace savedit

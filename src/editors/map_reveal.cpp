@@ -16,11 +16,6 @@ constexpr int kCellBytes = 4;
 constexpr FilePos kMapBytes = kMapCells * kCellBytes;
 constexpr int kVisible = 255;
 
-// The storage of a map save's writes, kept from save to save: under the
-// address sanitizer a fresh list of 128 KiB is a fresh mapping, faulted in
-// page by page at every save.
-std::vector<ByteWrite> mapWrites;
-
 }  // namespace
 
 void MapReveal() {
@@ -37,12 +32,12 @@ void MapReveal() {
   }
   ClearPromptLines();
   PrintAt(kPromptRow, 1, "Making changes.");
-  mapWrites.clear();
-  mapWrites.reserve(kMapCells);
+  std::vector<ByteWrite> writes;
+  writes.reserve(kMapCells);
   for (int h = 1; h <= kMapCells; ++h) {
-    AddByte(mapWrites, mapStart + kCellBytes * (h - 1), kVisible);
+    AddByte(writes, mapStart + kCellBytes * (h - 1), kVisible);
   }
-  if (!SaveChanges(mapWrites)) return;
+  if (!SaveChanges(writes)) return;
   ShowMessage("Map is now visible.");
 }
 

@@ -19,12 +19,6 @@ std::unique_ptr<OpenFile> file;
 std::string savePath;
 FilePos saveFileLength = 0;
 std::vector<std::uint8_t> copy;
-// The copy of the file closed last, taken up again by the next one of its
-// length: a save is often opened again (the fuzz runs open one thousands of
-// times a second), and a fresh copy is a fresh allocation to fill. Kept only
-// at its exact length, so that no read past a file's end lands in an older
-// one.
-std::vector<std::uint8_t> spare;
 std::vector<FileWritten> filesWritten;
 // Which contents the copy holds; see CopyContents.
 std::uint64_t copyContents = 0;
@@ -62,20 +56,11 @@ std::int64_t ReadStretch(std::size_t offset, std::span<std::uint8_t> into, FileE
   }
 }
 
-// Every byte of it is then read over or set to 0.
-void MakeRoomForCopy(std::size_t length) {
-  if (copy.size() == length) return;
-  if (spare.size() != length) spare = {};  // never two files' copies at once
-  copy = std::move(spare);
-  spare = {};
-  copy.resize(length);
-}
-
-// The whole file into the in-memory copy; a file cut short by another program
-// meanwhile reads as 0 past its end. Read in place at the opening, where the
-// copy holds nothing worth comparing.
+// The whole file into a fresh copy, made at the file's length and all 0; a
+// file cut short by another program meanwhile reads as 0 past its end. Read in
+// place at the opening, where the copy holds nothing worth comparing.
 bool ReadWholeFile(SaveFileError& error) {
-  MakeRoomForCopy(static_cast<std::size_t>(saveFileLength));
+  copy.assign(static_cast<std::size_t>(saveFileLength), 0);
   std::size_t done = 0;
   while (done < copy.size()) {
     FileError failure;
@@ -87,10 +72,6 @@ bool ReadWholeFile(SaveFileError& error) {
     if (got == 0) break;  // cut short by another program: the rest reads as 0
     done += static_cast<std::size_t>(got);
   }
-  // One memset: the library's fill over the vector with an int is a loop of
-  // single bytes, which a build with the sanitizers keeps as one, a quarter of
-  // a million steps for a save cut near its start.
-  if (done < copy.size()) std::memset(copy.data() + done, 0, copy.size() - done);
   return true;
 }
 
@@ -296,7 +277,6 @@ bool OpenSaveFile(const std::string& path, SaveFileError& error) {
 
 void CloseSaveFile() {
   file.reset();
-  if (!copy.empty()) spare = std::move(copy);
   copy = {};
 }
 

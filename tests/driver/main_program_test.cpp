@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <functional>
 
-#include "catalogs/name_catalogs.h"
 #include "console/screen_keyboard.h"
 #include "driver/save_chooser.h"
 #include "editors/character_lookup.h"
@@ -312,13 +311,6 @@ TEST_F(MainProgramFlow, EditNewFileOnAnEmptiedDirectoryKeepsTheFileOpen) {
   EXPECT_TRUE(SaveFileIsOpen());
   const std::string title = "Editing " + game_.PathOf("GAME1.SAV");
   EXPECT_EQ(Text(menu, 2, 2, title), title);
-}
-
-TEST_F(MainProgramFlow, StartUpAndEveryNewListingBuildTheCatalogs) {
-  const int before = CatalogBuilds();
-  VirtualConsole console(Keys({{Enter()}, std::vector<KeyText>(6, Down()), {Enter(), Esc()}}));
-  RunToEnd(console);
-  EXPECT_EQ(CatalogBuilds() - before, 2);
 }
 
 TEST_F(MainProgramFlow, EditNewFileListsAgainAndEscThereEnds) {

@@ -162,9 +162,9 @@ TEST(RandomKeysProperty, EveryScriptKeepsTheFileSafe) {
   // a property that held only because nothing was ever saved would prove nothing.
   for (const char* screen :
        {"chooser", "main menu", "city editor", "resource editor", "character name", "unit editor",
-        "artifact list", "artifact replacement", "spell editor", "save question: map",
-        "save question: cities", "save question: resources or spells", "save question: unit",
-        "save question: artifact"}) {
+        "artifact list", "artifact replacement", "spell editor", "save question: Show Map",
+        "save question: Edit Cities", "save question: Edit Resources", "save question: Edit Unit",
+        "save question: Edit Artifacts", "save question: Edit Spells"}) {
     EXPECT_GT(screens[screen], 0) << "never reached: " << screen;
   }
   EXPECT_GT(bytesWritten, 0u);
@@ -186,7 +186,7 @@ TEST(RandomKeysProperty, HarnessSeesConfirmedWritesAndOnlyThose) {
   EXPECT_TRUE(refused.endedByItself);
   EXPECT_EQ(refused.bytesWritten, 0u);
   EXPECT_EQ(refused.after, base.bytes);
-  EXPECT_EQ(refused.screensSeen.at("save question: map"), 1);
+  EXPECT_EQ(refused.screensSeen.at("save question: Show Map"), 1);
 }
 
 // More setups than the harness keeps directories for: each new directory

@@ -277,9 +277,8 @@ class CutWhileRead : public FileSystem {
   std::int64_t given_;
 };
 
-// The copy of the file closed last serves the next file of its length: none
-// of the earlier file's bytes may show through, not even where a read stops
-// short.
+// A file opened after another, of the same length or not, holds only its own
+// bytes: none of the earlier file's show through, not even past its end.
 class OpenedNext : public SaveFileTest, public ::testing::WithParamInterface<FilePos> {};
 
 TEST_P(OpenedNext, HoldsOnlyItsOwnBytes) {
@@ -303,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, OpenedNext, testing::Values(kLength, kLength /
                                                          : std::string("Longer");
                          });
 
-TEST_F(SaveFileTest, AFileCutWhileRead_ReadsAsZeroPastTheCut_InTheCopyOfTheFileBefore) {
+TEST_F(SaveFileTest, AFileCutWhileRead_ReadsAsZeroPastTheCut) {
   Open();
   CloseSaveFile();
   game_.AddFile("GAME2.SAV", std::vector<std::uint8_t>(kLength, 7));

@@ -25,23 +25,32 @@ namespace {
 
 using L = StandardLayout;
 
+// Which save a "Y" answered.
+enum class Save { kNone, kMap, kCities, kResources, kSpells, kUnit, kArtifact };
+
 struct PromptName {
   std::string_view text;  // seen anywhere in the prompt area
   std::string_view name;
+  Save save = Save::kNone;  // the save a question asks for
 };
 
+constexpr std::string_view kSaveQuestion = "save question";
+constexpr std::string_view kMenuHelp = "Use up or down arrow to make selection and press <enter>.";
+
 // The save questions first: their "Y" is the only key after which a write may
-// happen. Then the screens, each by a help line only it shows.
+// happen; each is named by the menu entry whose editor asks it. The resource
+// editor and the spell editor ask alike: see SaveAsked. Then the screens,
+// each by a help line only it shows.
 constexpr std::array<PromptName, 18> kPromptNames{{
-    {"Do you want to make the map visible? (Y/N)", "save question: map"},
-    {"Are you sure you want to save changes? (Y/N)", "save question: cities"},
-    {"Do you want to save changes? (Y/N)", "save question: resources or spells"},
-    {"Are you sure you want to save? (Y/N)", "save question: unit"},
-    {"Do you want to save the change? (Y/N)", "save question: artifact"},
+    {"Do you want to make the map visible? (Y/N)", kSaveQuestion, Save::kMap},
+    {"Are you sure you want to save changes? (Y/N)", kSaveQuestion, Save::kCities},
+    {"Do you want to save changes? (Y/N)", kSaveQuestion, Save::kResources},
+    {"Are you sure you want to save? (Y/N)", kSaveQuestion, Save::kUnit},
+    {"Do you want to save the change? (Y/N)", kSaveQuestion, Save::kArtifact},
     {"one of your characters? (Y/N)", "player's name question"},
     {"Press any key to continue", "message"},
     {"Use up, down, right, or left arrows to hilite file.", "chooser"},
-    {"Use up or down arrow to make selection and press <enter>.", "main menu"},
+    {kMenuHelp, "main menu"},
     {"Use <PgUp> and <PgDn> to select faith.", "city editor"},
     {"Use up or down arrows to select field.", "resource editor"},
     {"Enter character name", "character name"},
@@ -64,6 +73,50 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
+// Rows 21 to 25 as one text, a row a line.
+constexpr std::size_t kLine = kScreenColumns + 1;
+void ReadPrompt(const VirtualConsole& console, std::string& prompt) {
+  prompt.clear();
+  for (int row = kFirstPromptRow; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      prompt += static_cast<char>(console.At(row, column).glyph);
+    }
+    prompt += '\n';
+  }
+}
+
+// The first of kPromptNames that the prompt shows, and where; none when it
+// shows none. A message counts only where its text stands on a row above the
+// pause.
+const PromptName* KnownPrompt(std::string_view prompt, std::size_t& at) {
+  for (const PromptName& known : kPromptNames) {
+    at = prompt.find(known.text);
+    if (at == std::string_view::npos) continue;
+    if (known.name == "message" && at < kLine) continue;
+    return &known;
+  }
+  return nullptr;
+}
+
+// Whether the screen is the main menu and its help line stands at its row.
+bool ShowsMainMenu(const VirtualConsole& console) {
+  for (std::size_t i = 0; i < kMenuHelp.size(); ++i) {
+    const int column = static_cast<int>(i) + 1;
+    if (console.At(kPromptRow, column).glyph != static_cast<unsigned char>(kMenuHelp[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The text of the main menu's highlighted entry; empty when none is.
+std::string_view HighlightedEntry(const VirtualConsole& console) {
+  for (int entry = 1; entry <= MenuEntries(); ++entry) {
+    if (console.IsHighlighted(kFirstMenuRow + entry - 1, kMenuColumn)) return MenuEntryText(entry);
+  }
+  return {};
+}
+
 // Asked at every key: by its one character rather than through the library's
 // comparison, which this file, built without the sanitizers, cannot inline
 // (see ValuesFit).
@@ -80,21 +133,18 @@ std::string Printable(const KeyText& key) {
 
 // --- Where each save writes ---------------------------------------------------
 
-// Which save a "Y" answered.
-enum class Save { kNone, kMap, kCities, kResources, kSpells, kUnit, kArtifact };
-
-// The resource editor and the spell editor ask the same question; the
-// resource screen's first label tells them apart.
+// Asked at every "Y", so into a text kept for it. The resource screen's first
+// label tells its save from the spells'.
 Save SaveAsked(const VirtualConsole& console) {
-  const std::string name = ScreenName(console);
-  if (name == "save question: map") return Save::kMap;
-  if (name == "save question: cities") return Save::kCities;
-  if (name == "save question: unit") return Save::kUnit;
-  if (name == "save question: artifact") return Save::kArtifact;
-  if (name == "save question: resources or spells") {
-    return console.TextAt(5, 30, 4) == "Ale:" ? Save::kResources : Save::kSpells;
-  }
-  return Save::kNone;
+  static std::string prompt;
+  ReadPrompt(console, prompt);
+  std::size_t at = 0;
+  const PromptName* known = KnownPrompt(prompt, at);
+  if (!known) return Save::kNone;
+  if (known->save != Save::kResources) return known->save;
+  const bool ale = console.At(5, 30).glyph == 'A' && console.At(5, 31).glyph == 'l' &&
+                   console.At(5, 32).glyph == 'e' && console.At(5, 33).glyph == ':';
+  return ale ? Save::kResources : Save::kSpells;
 }
 
 constexpr FilePos kMapCells = 16384;
@@ -401,11 +451,12 @@ class GameDirectories {
     return **replaced;
   }
 
+  // Left at its length and contents: the file is renewed over it before the
+  // run, and a vector that grows fills its new bytes first.
   static std::vector<std::uint8_t> TakeSpare(std::vector<std::vector<std::uint8_t>>& spare) {
     if (spare.empty()) return {};
     std::vector<std::uint8_t> bytes = std::move(spare.back());
     spare.pop_back();
-    bytes.clear();
     return bytes;
   }
 
@@ -481,6 +532,7 @@ struct Followed {
   bool compared = false;           // with nothing changed since
   bool changedOutside = false;     // by the other program
   std::unique_ptr<OpenFile> kept;  // a file removed, still held to look at
+  std::unique_ptr<OpenFile> held;  // opened at the first look, for the rest of the run
 };
 
 std::vector<std::uint8_t>& ExpectedOf(Followed& followed) {
@@ -511,11 +563,14 @@ class CheckingConsole : public VirtualConsole {
   KeyText PollKey() override {
     TakeInWrites();
     MakeOutsideChanges();
-    if (options_.countScreens) ++run_.screensSeen[ScreenName(*this)];
+    if (options_.countScreens) ++run_.screensSeen[ScreenName(*this, menuEntry_)];
     const KeyText key = VirtualConsole::PollKey();
     ++run_.keysRead;
     lastKey_ = key;
     answered_ = IsYes(key) ? SaveAsked(*this) : Save::kNone;
+    if (key.size() == 1 && *key.data() == kEnter && ShowsMainMenu(*this)) {
+      menuEntry_ = HighlightedEntry(*this);
+    }
     return key;
   }
 
@@ -548,7 +603,7 @@ class CheckingConsole : public VirtualConsole {
     const std::span<const ByteWrite> fresh(log.data() + file.logSeen, log.size() - file.logSeen);
     if (answered_ == Save::kNone) {
       Fault("a write followed the key \"" + Printable(lastKey_) +
-            "\"; the program waits now on the " + ScreenName(*this) + " screen");
+            "\"; the program waits now on the " + ScreenName(*this, menuEntry_) + " screen");
     } else if (*file.path != SavePath()) {
       Fault("a save went into " + *file.path + " while " + SavePath() + " was open");
     } else {
@@ -626,13 +681,11 @@ class CheckingConsole : public VirtualConsole {
   void CompareWithExpected(Followed& file) {
     if (!file.path || !file.expected) return;
     file.compared = true;
-    std::unique_ptr<OpenFile> opened;
-    OpenFile* handle = file.kept.get();
-    if (!handle) {
+    if (!file.kept && !file.held) {
       FileError error;
-      opened = files_.Open(*file.path, error);
-      handle = opened.get();
+      file.held = files_.Open(*file.path, error);
     }
+    OpenFile* const handle = file.kept ? file.kept.get() : file.held.get();
     FileStatus status;
     FileError error;
     const std::vector<std::uint8_t>& expected = *file.expected;
@@ -694,6 +747,7 @@ class CheckingConsole : public VirtualConsole {
   std::size_t writesSeen_;  // the file system's count at the last key
   KeyText lastKey_;
   Save answered_ = Save::kNone;
+  std::string_view menuEntry_;  // whose editor runs: the entry last chosen in the main menu
 };
 
 // --- The base saves ---------------------------------------------------------------
@@ -841,25 +895,23 @@ WholeProgramRun RunWholeProgram(const std::vector<std::uint8_t>& save,
   return RunWholeProgram(setup, script);
 }
 
-std::string ScreenName(const VirtualConsole& console) {
-  // Rows 21 to 25 as one text, a row a line.
-  constexpr std::size_t kLine = kScreenColumns + 1;
+std::string ScreenName(const VirtualConsole& console, std::string_view menuEntry) {
   std::string prompt;
-  prompt.reserve(kLine * (kScreenRows - kFirstPromptRow + 1));
-  for (int row = kFirstPromptRow; row <= kScreenRows; ++row) {
-    prompt += console.Row(row);
-    prompt += '\n';
+  ReadPrompt(console, prompt);
+  std::size_t at = 0;
+  const PromptName* known = KnownPrompt(prompt, at);
+  if (!known) {
+    return "other: " +
+           Trimmed(prompt.substr((kPromptRow - kFirstPromptRow) * kLine, kScreenColumns));
   }
-  for (const PromptName& known : kPromptNames) {
-    const std::size_t at = prompt.find(known.text);
-    if (at == std::string::npos) continue;
-    if (known.name != "message") return std::string(known.name);
-    // The message stands on the row above the pause.
-    const std::size_t line = at / kLine;
-    if (line == 0) continue;
-    return "message: " + Trimmed(prompt.substr((line - 1) * kLine, kScreenColumns));
+  if (known->name == kSaveQuestion) {
+    return menuEntry.empty() ? std::string(kSaveQuestion)
+                             : std::string(kSaveQuestion) + ": " + std::string(menuEntry);
   }
-  return "other: " + Trimmed(prompt.substr((kPromptRow - kFirstPromptRow) * kLine, kScreenColumns));
+  if (known->name != "message") return std::string(known->name);
+  // The message stands on the row above the pause.
+  const std::size_t line = at / kLine;
+  return "message: " + Trimmed(prompt.substr((line - 1) * kLine, kScreenColumns));
 }
 
 bool IsSaveQuestion(const std::string& screenName) {

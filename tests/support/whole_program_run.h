@@ -33,9 +33,10 @@
 // storage of the saves of the one it replaces, so that a run allocates no
 // whole save. The module state is forgotten before and after each run (the
 // listing, the open file, the layout, the AbortFlag), so that no run sees
-// another's. Checking costs little per key: a count tells whether anything
-// was written since the last key, and the screen is named only at a "Y"
-// unless the run counts screens.
+// another's. Checking costs little per key and allocates nothing: a count
+// tells whether anything was written since the last key, the question is
+// looked for only at a "Y" and the main menu only at an Enter, and the screen
+// is named only when the run counts screens or a promise is broken.
 //
 // It relies on the virtual console, the in-memory and failing file systems
 // and the driver, and uses no test framework: the property test and the fuzz
@@ -47,6 +48,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -140,8 +142,10 @@ WholeProgramRun RunWholeProgram(const std::vector<std::uint8_t>& save,
                                 const std::string& name = "GAME1.SAV");
 
 // The screen the program waits on, named by its prompt texts ("main menu",
-// "save question: cities", ...); a message is "message: <its text>".
-std::string ScreenName(const VirtualConsole& console);
+// "city editor", ...); a message is "message: <its text>". A save question
+// is named by the main menu's entry whose editor asks it, when that is given
+// ("save question: Edit Cities").
+std::string ScreenName(const VirtualConsole& console, std::string_view menuEntry = {});
 // Whether that screen asks the question whose "Y" writes the file.
 bool IsSaveQuestion(const std::string& screenName);
 
