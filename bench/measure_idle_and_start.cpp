@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/descriptor_wait.h"
 #include "support/game_directory.h"
 
 namespace {
@@ -148,17 +149,21 @@ PtyProgram::~PtyProgram() {
 
 // True when bytes came within the time.
 bool PtyProgram::ReadSome(int milliseconds) {
-  pollfd in{master_, POLLIN, 0};
-  if (poll(&in, 1, milliseconds) <= 0) return false;
-  if ((in.revents & POLLIN) == 0) {
-    // No terminal on the other side yet, or no more: a hang-up that poll
-    // reports at once, so wait a little rather than spin.
-    usleep(1000);
+  // select(), as the program waits: poll() does not work on a terminal
+  // everywhere.
+  const savedit::WatchedDescriptor master{master_, savedit::ReadyFor::kReading};
+  if (!savedit::WaitUntilReady({master, {}}, std::chrono::milliseconds(milliseconds)).ready[0]) {
     return false;
   }
   char buffer[65536];
   const ssize_t got = read(master_, buffer, sizeof buffer);
-  if (got <= 0) return false;  // the program has ended and closed the terminal
+  if (got <= 0) {
+    // No terminal on the other side yet, or no more (the program has ended
+    // and closed it): a hang-up that is ready at once, so wait a little
+    // rather than spin.
+    usleep(1000);
+    return false;
+  }
   output_.append(buffer, static_cast<std::size_t>(got));
   return true;
 }
