@@ -1,9 +1,9 @@
 # The commands a person types. Everything else is CMake's.
 #
-# build, demo and install need a C++20 compiler, CMake and make, nothing else;
-# each other target checks what it needs besides (GoogleTest and tmux for the
-# tests, Google Benchmark, clang, MinGW-w64 and Wine for Windows) and says what
-# is missing.
+# build, demo and install need a C++20 compiler (GCC or Clang), CMake and make,
+# nothing else; each other target checks what it needs besides (GoogleTest for
+# the tests and tmux for the end-to-end ones, dpkg-dev for the .deb, Google
+# Benchmark, clang, MinGW-w64 and Wine for Windows) and says what is missing.
 BUILD ?= build
 WINDOWS_BUILD ?= build-windows
 BENCH_BUILD ?= build-bench
@@ -14,8 +14,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WINDOWS_CMAKE = cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-.PHONY: all build demo test sanitize-test test-windows windows fuzz screenshots install bench \
-	bench-windows web serve-web test-web bench-web clean
+.PHONY: all build demo test sanitize-test test-windows windows package fuzz screenshots install \
+	bench bench-windows web serve-web test-web bench-web clean
 
 all: build
 
@@ -31,7 +31,8 @@ demo: build
 	$(BUILD)/make_demo_saves $(BUILD)/demo
 	cd $(BUILD)/demo && ../savedit
 
-# Every test, the end-to-end tests in tmux included, with warnings as errors.
+# Every test, the end-to-end tests in tmux included (reported as skipped where
+# tmux is not found), with warnings as errors.
 test:
 	@tools/check_prerequisites.sh test
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DSAVEDIT_TESTS=ON -DSAVEDIT_WERROR=ON
@@ -43,26 +44,25 @@ sanitize-test:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DSAVEDIT_SANITIZE=ON"
 
 # savedit.exe for 64-bit Windows, cross-built with MinGW-w64 and linked
-# statically, and $(WINDOWS_BUILD)/savedit-VERSION-windows-x86_64.zip: the
-# program stripped, README.txt and LICENSE.txt with Windows' line ends. The
-# program may need no DLL but Windows' own (the kernel and the C runtime).
+# statically (the tests too where GoogleTest's sources are, as CPack builds
+# everything before it packs), and, made by CPack's ZIP generator,
+# $(WINDOWS_BUILD)/savedit-VERSION-windows-x86_64.zip: the program stripped,
+# README.txt and LICENSE.txt with Windows' line ends. No zip is made of a
+# program that needs a DLL but Windows' own (the kernel and the C runtime).
 windows:
 	@tools/check_prerequisites.sh windows
 	$(WINDOWS_CMAKE) $(CMAKE_FLAGS)
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target savedit
-	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_BUILD)/CMakeCache.txt); \
-	package=savedit-$$version-windows-x86_64; stage=$(WINDOWS_BUILD)/$$package; \
-	set -eux; rm -rf $$stage $$stage.zip; mkdir -p $$stage; \
-	x86_64-w64-mingw32-strip -o $$stage/savedit.exe $(WINDOWS_BUILD)/savedit.exe; \
-	for dll in $$(x86_64-w64-mingw32-objdump -p $$stage/savedit.exe | sed -n 's/^.*DLL Name: //p'); do \
-	  case $$dll in \
-	    KERNEL32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-crt-*.dll) ;; \
-	    *) echo "savedit.exe needs $$dll, which Windows does not bring" >&2; exit 1 ;; \
-	  esac; \
-	done; \
-	awk '{ sub(/\r$$/, ""); printf "%s\r\n", $$0 }' README.md >$$stage/README.txt; \
-	awk '{ sub(/\r$$/, ""); printf "%s\r\n", $$0 }' LICENSE >$$stage/LICENSE.txt; \
-	cd $$stage && cmake -E tar cf ../$$package.zip --format=zip savedit.exe README.txt LICENSE.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cd $(WINDOWS_BUILD) && cpack
+
+# The packages made by CPack of what `make install` installs, in $(BUILD): on
+# Linux savedit-VERSION-linux-x86_64.tar.gz and savedit_VERSION_amd64.deb, the
+# .deb's dependencies found by dpkg-shlibdeps.
+package:
+	@tools/check_prerequisites.sh package
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && cpack
 
 # The unit and flow tests of the Windows build under Wine, then its end-to-end
 # scripts: savedit.exe under Wine in tmux, with make_demo_saves and, to compare
@@ -113,7 +113,8 @@ bench-web: web
 		node bench/web_bench.mjs
 
 # Each fuzz target for a short fixed time from a fixed seed, from its kept
-# corpus in fuzz/corpus (clang only). New inputs go to $(FUZZ_BUILD)/corpus,
+# corpus in fuzz/corpus (clang only; a source archive leaves the corpus out,
+# and the targets start from nothing). New inputs go to $(FUZZ_BUILD)/corpus,
 # findings to $(FUZZ_BUILD)/. The whole program's scripts may be long from the
 # start: depth needs keys, and fuzz/whole_program.dict gives it the keys, the
 # characters' names and the walks into each editor as tokens.
@@ -130,11 +131,11 @@ fuzz: fuzz-build
 	mkdir -p $(FUZZ_BUILD)/corpus/key_reader $(FUZZ_BUILD)/corpus/whole_program
 	$(FUZZ_BUILD)/fuzz/key_reader_fuzz -seed=1 -max_total_time=$(FUZZ_SECONDS) \
 		-artifact_prefix=$(FUZZ_BUILD)/key_reader- -print_final_stats=1 \
-		$(FUZZ_BUILD)/corpus/key_reader fuzz/corpus/key_reader
+		$(FUZZ_BUILD)/corpus/key_reader $(wildcard fuzz/corpus/key_reader)
 	$(FUZZ_BUILD)/fuzz/whole_program_fuzz -seed=1 -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 		-max_len=512 -len_control=0 -dict=fuzz/whole_program.dict \
 		-artifact_prefix=$(FUZZ_BUILD)/whole_program- -print_final_stats=1 \
-		$(FUZZ_BUILD)/corpus/whole_program fuzz/corpus/whole_program
+		$(FUZZ_BUILD)/corpus/whole_program $(wildcard fuzz/corpus/whole_program)
 
 # How much of the program each target's kept corpus reaches, file by file,
 # with the lines it never reaches: the fuzz build with clang's source-based

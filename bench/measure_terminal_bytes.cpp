@@ -1,8 +1,9 @@
 // measure_terminal_bytes: the bytes the terminal console sends for one key.
 //
 // The whole program (MainProgram on the real terminal console, in a UTF-8
-// locale) runs in a child process whose keyboard and screen are two pipes. The
-// tool types one key at a time and counts what the console writes until the
+// locale) runs in a child process on the slave side of a pseudo-terminal of
+// 80x25, the terminal it opens anew for its screen. The tool types one key at
+// a time on the master side and counts what the console writes until the
 // screen has been quiet for a while. A full repaint of the same screen, which
 // the console sends after a window change (SIGWINCH), is the baseline of every
 // key. The run goes: chooser (Right), main menu (Down, Up), spell editor
@@ -13,6 +14,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,16 +55,16 @@ constexpr std::string_view kSpace = " ";
 
 struct Program {
   pid_t pid = -1;
-  int keys = -1;    // written here, read by the program as its keyboard
-  int screen = -1;  // written by the program's console, read here
+  int keys = -1;    // the master side: written here, read by the program as its keyboard
+  int screen = -1;  // the same master side: what the program's console writes, read here
 };
 
-// The child: the program itself, on pipes instead of a terminal.
-[[noreturn]] void RunProgram(const std::string& gameDirectory, int keys, int screen) {
+// The child: the program itself, on the slave side of the pseudo-terminal.
+[[noreturn]] void RunProgram(const std::string& gameDirectory, int terminal) {
   if (chdir(gameDirectory.c_str()) != 0) _exit(2);
   std::string error;
   std::unique_ptr<savedit::Console> console =
-      savedit::OpenTerminal({.input = keys, .output = screen, .utf8 = true}, error);
+      savedit::OpenTerminal({.input = terminal, .output = terminal, .utf8 = true}, error);
   if (!console) _exit(2);
   savedit::UseConsole(*console);
   savedit::UseFileSystem(savedit::PlatformFileSystem());
@@ -72,20 +75,25 @@ struct Program {
 }
 
 Program StartProgram(const std::string& gameDirectory) {
-  int keys[2];
-  int screen[2];
-  if (pipe(keys) != 0 || pipe(screen) != 0) throw std::runtime_error("cannot make the pipes");
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    throw std::runtime_error("cannot make a pseudo-terminal");
+  }
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) throw std::runtime_error("cannot open the pseudo-terminal");
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ioctl(master, TIOCSWINSZ, &size);
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("cannot start the program");
   if (pid == 0) {
-    close(keys[1]);
-    close(screen[0]);
-    RunProgram(gameDirectory, keys[0], screen[1]);
+    close(master);
+    RunProgram(gameDirectory, slave);
   }
-  close(keys[0]);
-  close(screen[1]);
-  return {pid, keys[1], screen[0]};
+  close(slave);
+  return {pid, master, master};
 }
 
 // Everything the program writes until it has been quiet for kQuietMs.
@@ -198,14 +206,13 @@ bool MeasureRun(const std::string& gameDirectory) {
   Press(program, kEscapeKey);
   Press(program, kEscapeKey);
 
-  close(program.keys);
   int status = 0;
   waitpid(program.pid, &status, 0);
-  close(program.screen);
+  close(program.keys);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error("the program did not end cleanly");
   }
-  std::printf("Bytes the terminal console sends per key, UTF-8, into a pipe\n");
+  std::printf("Bytes the terminal console sends per key, UTF-8, to a pseudo-terminal\n");
   std::printf("(start-up to the chooser: %zu bytes)\n", atStart);
   return figures.Print();
 }

@@ -1,18 +1,22 @@
 #!/bin/sh
 # check_prerequisites.sh [--packages] <target>: says which of the programs a
 # make target needs is missing, rather than letting it fail obscurely later.
-# Every target needs a C++ compiler and CMake; test needs tmux besides,
-# screenshots tmux and Python 3, fuzz clang, windows the MinGW-w64 compilers,
-# test-windows those, Wine's loader and server, GoogleTest's sources and tmux,
-# bench-windows the same but GoogleTest; web Emscripten, node, and fontTools
-# with brotli and DejaVu Sans Mono for the font; test-web those, npm,
-# Chromium, Firefox and tmux (the native saves to compare with).
+# Every target needs a C++ compiler and CMake; besides, screenshots needs tmux
+# and Python 3, fuzz clang, package on Linux dpkg-shlibdeps and file (which
+# find the .deb's dependencies), windows the MinGW-w64 compilers and tools,
+# test-windows those, Wine's loader and server and GoogleTest's sources, and
+# bench-windows the compilers, Wine and tmux; web Emscripten, node, and
+# fontTools with brotli and DejaVu Sans Mono for the font; test-web those,
+# npm, Chromium, Firefox and tmux (the native saves to compare with). test
+# and test-windows run without tmux, with the end-to-end tests skipped: there
+# a missing tmux is a note, not a failure.
 # The native libraries (GoogleTest for the tests and the fuzz targets, Google
 # Benchmark) are looked for by CMake, which knows where they may be installed,
 # and named there when they are missing.
 #
 # With --packages it only prints the Debian packages that would bring what is
-# missing, on one line (nothing when nothing is missing), and ends with 0.
+# missing, noted or needed, on one line (nothing when nothing is missing), and
+# ends with 0.
 list_packages=false
 if [ "${1:-}" = --packages ]; then
   list_packages=true
@@ -21,6 +25,8 @@ fi
 target=${1:-build}
 missing=""
 packages=""
+noted=""
+noted_packages=""
 
 # What is missing, and the package that brings it (each package once).
 lack() {
@@ -33,6 +39,22 @@ lack() {
 
 need() {
   command -v "$1" >/dev/null 2>&1 || lack "$1" "$2"
+}
+
+# Any one of the programs named (the first list), or what the package brings.
+need_one() {
+  for program in $1; do
+    command -v "$program" >/dev/null 2>&1 && return 0
+  done
+  lack "${1%% *}" "$2"
+}
+
+# A program the target runs without, doing less: told as a note, no failure.
+want() {
+  command -v "$1" >/dev/null 2>&1 || {
+    noted="$noted $1"
+    noted_packages="$noted_packages $2"
+  }
 }
 
 # The compiler CMake will take: $CXX when it is set, otherwise any of these.
@@ -50,10 +72,13 @@ need_file() {
   lack "$2" "$3"
 }
 
+# By the names cmake/mingw-w64-x86_64.cmake looks for.
 need_windows_compilers() {
-  need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
-  need x86_64-w64-mingw32-strip binutils-mingw-w64-x86-64
-  need x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64
+  need_one "x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++" g++-mingw-w64-x86-64-posix
+  need_one "x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-gcc" gcc-mingw-w64-x86-64-posix
+  for tool in windres strip objdump; do
+    need x86_64-w64-mingw32-$tool binutils-mingw-w64-x86-64
+  done
 }
 
 # Wine's server, and its 64-bit loader, which Debian keeps off PATH.
@@ -81,13 +106,19 @@ need_web() {
 need cmake cmake
 case $target in
   build | bench) ;;
-  test) need tmux tmux ;;
+  test) want tmux tmux ;;
+  package)
+    if [ "$(uname -s)" = Linux ]; then
+      need dpkg-shlibdeps dpkg-dev
+      need file file
+    fi
+    ;;
   windows) need_windows_compilers ;;
   test-windows)
     need_windows_compilers
     need_wine
     need_file /usr/src/googletest/CMakeLists.txt "GoogleTest's sources" googletest
-    need tmux tmux
+    want tmux tmux
     ;;
   bench-windows)
     need_windows_compilers
@@ -114,8 +145,13 @@ case $target in
 esac
 
 if $list_packages; then
+  packages="$packages$noted_packages"
   [ -z "$packages" ] || echo "${packages# }"
   exit 0
+fi
+if [ -n "$noted" ]; then
+  echo "make $target: note: without$noted the end-to-end tests are skipped" \
+    "(on Debian or Ubuntu: sudo apt install$noted_packages)" >&2
 fi
 if [ -n "$missing" ]; then
   echo "make $target needs:$missing (on Debian or Ubuntu: sudo apt install$packages)" >&2

@@ -15,8 +15,9 @@
 // What is drawn may wait to be shown until the program polls for a key; Flush
 // shows it at once, before work that may take a while (a save, a scan).
 //
-// Two implementations exist: the real terminal (platform/posix/terminal.h) and the
-// virtual console of the tests. Only screen_keyboard talks to this interface.
+// Two implementations exist: the grid console (grid_console.h), under which
+// each platform's console is a backend, and the virtual console of the tests.
+// Only screen_keyboard talks to this interface.
 #pragma once
 
 #include <string>

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/virtual_console.h"
+#include "support/scoped_use.h"
+#include "support/virtual_console_gtest.h"
 
 namespace savedit::test {
 namespace {
@@ -13,7 +14,7 @@ std::string Repeated(int times, int glyph) {
 
 TEST(DrawScreenFrame, LeavesTheEmptyFrameAndABlankPromptArea) {
   VirtualConsole console;
-  UseConsole(console);
+  const ScopedConsole inUse(console);
   PrintAt(5, 10, "left over");
   PrintAt(24, 1, "left over");
   SetTextColours(HighlightColours);
@@ -34,7 +35,7 @@ TEST(DrawScreenFrame, LeavesTheEmptyFrameAndABlankPromptArea) {
 
 TEST(ClearPromptLines, BlanksRowsTwentyTwoToTwentyFiveWithoutTouchingTheFrame) {
   VirtualConsole console;
-  UseConsole(console);
+  const ScopedConsole inUse(console);
   DrawScreenFrame();
   PrintAt(2, 2, "title");
   for (int row = 22; row <= 25; ++row) PrintAt(row, 1, std::string(80, 'x'));
@@ -46,7 +47,7 @@ TEST(ClearPromptLines, BlanksRowsTwentyTwoToTwentyFiveWithoutTouchingTheFrame) {
 
 TEST(PrintHighlighted, DrawsInHighlightAndGoesBackToNormal) {
   VirtualConsole console;
-  UseConsole(console);
+  const ScopedConsole inUse(console);
   PrintHighlighted(3, 4, "Exit");
   EXPECT_TRUE(console.IsHighlighted(3, 4));
   EXPECT_TRUE(console.IsHighlighted(3, 7));
@@ -58,7 +59,7 @@ TEST(PrintHighlighted, DrawsInHighlightAndGoesBackToNormal) {
 
 TEST(PrintAt, AnEmptyTextOnlyMovesTheOutputPosition) {
   VirtualConsole console;
-  UseConsole(console);
+  const ScopedConsole inUse(console);
   PrintAt(6, 10, "");
   PrintAt(6, 1, "ab");
   EXPECT_EQ(console.TextAt(6, 1, 3), "ab ");
@@ -80,7 +81,7 @@ TEST(PrintPadded, CutsOrPadsToItsWidthInTheColoursSet) {
   };
   for (const Case& c : cases) {
     VirtualConsole console;
-    UseConsole(console);
+    const ScopedConsole inUse(console);
     PrintAt(9, 1, std::string(80, 'x'));
     SetTextColours(HighlightColours);
     PrintPadded(9, 1, c.text, c.width);
@@ -154,7 +155,7 @@ TEST(PressAnyKey, EndsOnAnExtendedKeyAndClearsTheAbortFlag) {
 
 TEST(ShowMessage, ClearsThePromptAreaAndPausesBelowTheMessage) {
   VirtualConsole console({Key('q')});
-  UseConsole(console);
+  const ScopedConsole inUse(console);
   PrintAt(24, 1, "an old help line");
   ASSERT_TRUE(RunScreen(console, [] { ShowMessage("Could not find character."); }));
   EXPECT_EQ(console.Row(22).substr(0, 26), "Could not find character. ");

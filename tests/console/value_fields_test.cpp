@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/screen_keyboard.h"
-#include "support/virtual_console.h"
+#include "support/scoped_use.h"
+#include "support/virtual_console_gtest.h"
 
 namespace savedit::test {
 namespace {
@@ -35,7 +36,7 @@ TEST(ParseNumber, SkipsBlanksAndHonoursALeadingMinus) {
 
 TEST(ShowNumber, EndsTheNumberJustBeforeTheColumn) {
   VirtualConsole console;
-  UseConsole(console);
+  const ScopedConsole inUse(console);
   ShowInteger(3, 50, 123, false);
   ShowInteger(4, 50, -7, true);
   ShowLong(5, 3, 32000, false);
@@ -206,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FieldExitKeys,
 
 TEST(EditField, IsHighlightedWhileActiveAndShowsTheCrossedBound) {
   VirtualConsole console(Keys({Typed("999"), {Down()}}));
-  UseConsole(console);
+  const ScopedConsole inUse(console);
   std::int16_t value = 7;
   EXPECT_THROW(EditIntegerField(kRow, kColumn, value, 0, 255, 3), ScriptExhausted);
   EXPECT_EQ(console.TextAt(kRow, kColumn, 3), "255");

@@ -20,6 +20,7 @@
 #include "savefile/save_file.h"
 #include "support/failing_file_system.h"
 #include "support/game_directory.h"
+#include "support/scoped_use.h"
 #include "support/special_files.h"
 #include "support/virtual_console.h"
 
@@ -83,7 +84,6 @@ class FileFaultFlow : public ::testing::Test {
   explicit FileFaultFlow(Storage storage = Storage::kInMemory) : game_({.storage = storage}) {
     game_.AddSave("GAME1.SAV");
     before_ = Now();
-    UseFileSystem(failing_);
   }
 
   std::string Path() const { return game_.PathOf("GAME1.SAV"); }
@@ -94,7 +94,7 @@ class FileFaultFlow : public ::testing::Test {
   // Runs the program until the script is used up at the screen after the
   // pause, and checks the message and the pause.
   void Run(ActingConsole& console, std::size_t pauseKey, const std::string& message) const {
-    UseConsole(console);
+    const ScopedConsole inUse(console);
     EXPECT_THROW(MainProgram(), ScriptExhausted) << console.Dump();
     ASSERT_EQ(console.KeysLeft(), 0u);
     const VirtualConsole& paused = console.AtKey(pauseKey);
@@ -123,6 +123,7 @@ class FileFaultFlow : public ::testing::Test {
 
   GameDirectory game_;
   FailingFileSystem failing_{game_.Files()};
+  ScopedFileSystem failingInUse_{failing_};
   std::vector<std::uint8_t> before_;
 };
 
@@ -288,10 +289,10 @@ TEST(FileFaultLongPath, AMessageWithALongPath_GivesUpThePathsFrontNotTheReason) 
   GameDirectory game({.root = "/" + deep + "/" + deep});
   game.AddSave("GAME1.SAV");
   FailingFileSystem failing(game.Files());
-  UseFileSystem(failing);
+  const ScopedFileSystem failingInUse(failing);
   failing.FailNext(FileOperation::kOpen, EACCES);
   ActingConsole console({Enter()});
-  UseConsole(console);
+  const ScopedConsole inUse(console);
   EXPECT_THROW(MainProgram(), ScriptExhausted);
   const std::string expected = "Cannot open .../SAVEGAME/GAME1.SAV: Permission denied";
   EXPECT_EQ(console.Row(22), expected + std::string(80 - expected.size(), ' ')) << console.Dump();

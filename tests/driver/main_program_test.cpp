@@ -9,8 +9,9 @@
 #include "editors/character_lookup.h"
 #include "savefile/save_file.h"
 #include "support/game_directory.h"
+#include "support/scoped_use.h"
 #include "support/special_files.h"
-#include "support/virtual_console.h"
+#include "support/virtual_console_gtest.h"
 
 namespace savedit::test {
 namespace {
@@ -48,7 +49,7 @@ void RunToEnd(VirtualConsole& console) {
 // Runs the program until the script is used up while it waits, to look at
 // the screen it waits on.
 void RunUntilWaiting(VirtualConsole& console) {
-  UseConsole(console);
+  const ScopedConsole inUse(console);
   EXPECT_THROW(MainProgram(), ScriptExhausted) << console.Dump();
 }
 

@@ -17,7 +17,8 @@
 #include "driver/main_program.h"
 #include "save_builder/save_builder.h"
 #include "support/game_directory.h"
-#include "support/virtual_console.h"
+#include "support/scoped_use.h"
+#include "support/virtual_console_gtest.h"
 
 namespace savedit::test {
 namespace {
@@ -109,7 +110,7 @@ class ReplacedContents : public ::testing::Test {
 
   // Runs the program until the script is used up while it waits.
   static void Run(ActingConsole& console) {
-    UseConsole(console);
+    const ScopedConsole inUse(console);
     EXPECT_THROW(MainProgram(), ScriptExhausted) << console.Dump();
     EXPECT_EQ(console.KeysLeft(), 0u);
   }

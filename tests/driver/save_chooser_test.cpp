@@ -9,7 +9,7 @@
 #include "console/screen_keyboard.h"
 #include "support/game_directory.h"
 #include "support/special_files.h"
-#include "support/virtual_console.h"
+#include "support/virtual_console_gtest.h"
 
 namespace savedit::test {
 namespace {

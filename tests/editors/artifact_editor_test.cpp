@@ -10,7 +10,7 @@
 #include "editors/character_lookup.h"
 #include "save_builder/save_builder.h"
 #include "support/opened_save.h"
-#include "support/virtual_console.h"
+#include "support/virtual_console_gtest.h"
 
 namespace savedit::test {
 namespace {

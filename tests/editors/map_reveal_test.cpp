@@ -7,7 +7,7 @@
 #include "save_builder/save_builder.h"
 #include "savefile/save_file.h"
 #include "support/opened_save.h"
-#include "support/virtual_console.h"
+#include "support/virtual_console_gtest.h"
 
 namespace savedit::test {
 namespace {

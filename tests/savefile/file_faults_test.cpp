@@ -14,6 +14,7 @@
 #include "savefile/save_changes.h"
 #include "savefile/save_file.h"
 #include "support/game_directory.h"
+#include "support/scoped_use.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
@@ -23,10 +24,7 @@ namespace {
 // and a console that answers a few pauses.
 class FileFaults : public ::testing::Test {
  protected:
-  FileFaults() : console_(std::vector<KeyText>(4, Enter())) {
-    UseConsole(console_);
-    UseFileSystem(failing_);
-  }
+  FileFaults() : console_(std::vector<KeyText>(4, Enter())) {}
 
   std::string Make(const std::string& dir, const std::string& name, FilePos length = 100) {
     SaveBuilder save(length);
@@ -42,8 +40,10 @@ class FileFaults : public ::testing::Test {
   std::string Message() const { return console_.TrimmedAt(22, 1, 80); }
 
   VirtualConsole console_;
+  ScopedConsole consoleInUse_{console_};
   GameDirectory game_;
   FailingFileSystem failing_{game_.Memory()};
+  ScopedFileSystem failingInUse_{failing_};
   std::vector<std::uint8_t> before_;
 };
 

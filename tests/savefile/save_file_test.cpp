@@ -15,7 +15,8 @@
 #include "savefile/save_changes.h"
 #include "support/failing_file_system.h"
 #include "support/game_directory.h"
-#include "support/virtual_console.h"
+#include "support/scoped_use.h"
+#include "support/virtual_console_gtest.h"
 
 namespace savedit::test {
 namespace {
@@ -33,7 +34,6 @@ std::vector<std::uint8_t> Numbered(FilePos length) {
 class SaveFileTest : public ::testing::Test {
  protected:
   SaveFileTest() : console_({Enter(), Enter()}), before_(Numbered(kLength)) {
-    UseConsole(console_);
     game_.AddFile("GAME1.SAV", before_);
     path_ = game_.PathOf("GAME1.SAV");
   }
@@ -53,6 +53,7 @@ class SaveFileTest : public ::testing::Test {
   std::string Message() const { return console_.Row(22); }
 
   VirtualConsole console_;
+  ScopedConsole consoleInUse_{console_};
   GameDirectory game_;
   std::string path_;
   std::vector<std::uint8_t> before_;
@@ -239,7 +240,7 @@ TEST(SaveChanges, OnAFileAnotherProgramChanged_WritesNothingAndSaysSo) {
     GameDirectory game;
     game.AddSave("GAME1.SAV", SaveBuilder(kBlocks));
     VirtualConsole console({Enter()});
-    UseConsole(console);
+    const ScopedConsole inUse(console);
     SaveFileError error;
     ASSERT_TRUE(OpenSaveFile(game.PathOf("GAME1.SAV"), error));
     const std::vector<std::uint8_t> newer = SaveBuilder(kBlocks).Byte(changed, 7).Bytes();
@@ -336,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SaveFileTest, FilesWritten_CountsTheBytesOfEverySaveIntoEachFile) {
   FailingFileSystem failing(game_.Memory());
-  UseFileSystem(failing);
+  const ScopedFileSystem failingInUse(failing);
   game_.AddFile("GAME2.SAV", before_);
   const std::string other = game_.PathOf("GAME2.SAV");
   const std::size_t firstBefore = BytesWrittenTo(path_);
@@ -459,13 +460,15 @@ TEST_F(SaveFileTest, AFileCutWhileRead_ReadsAsZeroPastTheCut_InTheCopyOfTheFileB
   CloseSaveFile();
   game_.AddFile("GAME2.SAV", std::vector<std::uint8_t>(kLength, 7));
   CutWhileRead cut(game_.Files(), 10);
-  UseFileSystem(cut);
-
   SaveFileError error;
-  const bool opened = OpenSaveFile(game_.PathOf("GAME2.SAV"), error);
-  const std::vector<std::uint8_t> bytes(SaveBytes().begin(), SaveBytes().end());
-  CloseSaveFile();
-  UseFileSystem(game_.Files());
+  bool opened = false;
+  std::vector<std::uint8_t> bytes;
+  {
+    const ScopedFileSystem cutInUse(cut);
+    opened = OpenSaveFile(game_.PathOf("GAME2.SAV"), error);
+    bytes.assign(SaveBytes().begin(), SaveBytes().end());
+    CloseSaveFile();
+  }
 
   ASSERT_TRUE(opened) << error.reason;
   std::vector<std::uint8_t> expected(kLength, 0);
@@ -500,7 +503,7 @@ TEST_P(RefreshContents, TellNewContentsOnlyWhenAnotherProgramChangedAByte) {
   std::fill(bytes.end() - kZerosAtTheEnd, bytes.end(), 0);
   game.AddFile("GAME1.SAV", bytes);
   FailingFileSystem failing(game.Memory());
-  UseFileSystem(failing);
+  const ScopedFileSystem failingInUse(failing);
   const std::string path = game.PathOf("GAME1.SAV");
   SaveFileError error;
   ASSERT_TRUE(OpenSaveFile(path, error)) << error.reason;

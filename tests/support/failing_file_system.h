@@ -31,6 +31,7 @@ class FailingFileSystem : public FileSystem {
   // Disarms every fault that has not fired yet.
   void ClearFaults();
 
+  char PathSeparator() const override { return inner_.PathSeparator(); }
   std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
   std::vector<std::string> RegularFiles(const std::string& directory, std::size_t most) override {
     return inner_.RegularFiles(directory, most);

@@ -18,14 +18,14 @@ GameDirectory::GameDirectory(GameDirectorySetup setup) {
   if (setup.storage == Storage::kInMemory) {
     memory_ = std::make_unique<MemoryFileSystem>(setup.root);
     root_ = memory_->CurrentDirectory();
-    UseFileSystem(*memory_);
+    filesInUse_.emplace(*memory_);
   } else {
     disk_ = std::make_unique<TempDir>();
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(disk_->Path());
     root_ = PlatformFileSystem().CurrentDirectory();
     separator_ = PlatformFileSystem().PathSeparator();
-    UseFileSystem(PlatformFileSystem());
+    filesInUse_.emplace(PlatformFileSystem());
   }
   if (!setup.saveSubdirectory.empty()) AddDirectory(setup.saveSubdirectory);
 }

@@ -1,6 +1,7 @@
 // A game directory for a test or a measuring tool: a current directory with a
 // SAVEGAME subdirectory to put saves and other entries in, and the file system
-// the program uses put in place for the directory's lifetime.
+// the program uses put in place for the directory's lifetime (the one in use
+// before comes back when it goes).
 //   - In memory (the default), for the flow tests, the property test and the
 //     fuzz target: a MemoryFileSystem whose current directory is the root.
 //   - On disk, where a test needs what only a real file system shows (a FIFO,
@@ -14,12 +15,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "save_builder/save_builder.h"
 #include "savefile/file_system.h"
 #include "support/memory_file_system.h"
+#include "support/scoped_use.h"
 #include "support/temp_dir.h"
 
 namespace savedit::test {
@@ -74,6 +77,7 @@ class GameDirectory {
   std::filesystem::path previous_;
   std::string root_;
   char separator_ = '/';
+  std::optional<ScopedFileSystem> filesInUse_;
 };
 
 // Complete, valid saves named SAVE01.SAV, SAVE02.SAV and so on: the standard

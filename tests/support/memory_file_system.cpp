@@ -69,7 +69,13 @@ class MemoryFile final : public OpenFile {
     return true;
   }
 
-  std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into, FileError&) override {
+  // An offset before the start is refused, as pread and pwrite refuse it.
+  std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into,
+                      FileError& error) override {
+    if (offset < 0) {
+      error = SystemError(EINVAL);
+      return -1;
+    }
     const auto size = static_cast<std::int64_t>(file_->bytes.size());
     if (offset >= size) return 0;
     const auto count = std::min(static_cast<std::int64_t>(into.size()), size - offset);
@@ -79,7 +85,11 @@ class MemoryFile final : public OpenFile {
   }
 
   // As a positional write does, a byte past the end lengthens the file.
-  bool WriteByteAt(std::int64_t offset, std::uint8_t byte, FileError&) override {
+  bool WriteByteAt(std::int64_t offset, std::uint8_t byte, FileError& error) override {
+    if (offset < 0) {
+      error = SystemError(EINVAL);
+      return false;
+    }
     const auto at = static_cast<std::size_t>(offset);
     if (at >= file_->bytes.size()) file_->bytes.resize(at + 1, 0);
     file_->bytes[at] = byte;

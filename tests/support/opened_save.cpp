@@ -14,7 +14,6 @@ OpenedSave::OpenedSave(const SaveBuilder& save, bool scanShouldPass, const std::
       path_(game_.PathOf(kName)),
       before_(save.Bytes()) {
   game_.AddSave(kName, save);
-  UseConsole(scratch_);
   SaveFileError error;
   EXPECT_TRUE(OpenSaveFile(path_, error)) << error.reason;
   EXPECT_EQ(StructureScan(), scanShouldPass) << scratch_.Dump();

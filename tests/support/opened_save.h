@@ -8,6 +8,7 @@
 
 #include "save_builder/save_builder.h"
 #include "support/game_directory.h"
+#include "support/scoped_use.h"
 #include "support/temp_dir.h"
 #include "support/virtual_console.h"
 
@@ -35,6 +36,7 @@ class OpenedSave {
   static constexpr const char* kName = "GAME1.SAV";
 
   VirtualConsole scratch_;
+  ScopedConsole scratchInUse_{scratch_};
   GameDirectory game_;
   std::string path_;
   std::vector<std::uint8_t> before_;

@@ -3,6 +3,7 @@
 // what it cannot have. A failure to make it is thrown.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace savedit::test {
@@ -20,6 +21,10 @@ bool MakeSymbolicLink(const std::string& target, const std::string& link);
 // Makes the file read-only for everyone, and tells whether that now stops this
 // process from writing it: not for root, nor under Wine for root.
 bool MakeReadOnly(const std::string& path);
+
+// A file of the length that takes next to no room on the disk (a sparse
+// file), or false where the file system cannot make one.
+bool MakeSparseFile(const std::string& path, std::int64_t length);
 
 // Whether the program, holding a file open in the directory, sees it deleted
 // once another program deletes it. Not under Wine, which keeps such a file as

@@ -1,7 +1,5 @@
 #include "support/virtual_console.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -156,27 +154,6 @@ std::vector<KeyText> Keys(std::initializer_list<std::vector<KeyText>> parts) {
   std::vector<KeyText> keys;
   for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
   return keys;
-}
-
-::testing::AssertionResult Shows(const VirtualConsole& screen, int row, int column,
-                                 std::string_view text) {
-  const std::string shown = screen.TextAt(row, column, static_cast<int>(text.size()));
-  if (shown == text) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "row " << row << " column " << column << " shows \""
-                                       << shown << "\", not \"" << text << "\"\n"
-                                       << screen.Dump();
-}
-
-bool RunScreen(VirtualConsole& console, const std::function<void()>& screen) {
-  UseConsole(console);
-  try {
-    screen();
-    return true;
-  } catch (const ScriptExhausted&) {
-    ADD_FAILURE() << "The key script ran out while the program waited for a key here:\n"
-                  << console.Dump();
-    return false;
-  }
 }
 
 }  // namespace savedit::test

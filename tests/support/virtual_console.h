@@ -2,8 +2,10 @@
 //
 // PollKey hands out the script one key at a time. When the script is used up
 // while the program still waits for a key, PollKey throws ScriptExhausted so
-// that the test ends at once instead of hanging; RunScreen turns that into a
-// test failure that shows the screen where the program waited.
+// that the test ends at once instead of hanging; RunScreen
+// (support/virtual_console_gtest.h) turns that into a test failure that shows
+// the screen where the program waited. Nothing here needs a test framework:
+// the fuzz target and the benchmarks use it too.
 #pragma once
 
 #include <array>
@@ -11,8 +13,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "console/console.h"
 
@@ -110,14 +110,5 @@ KeyText Key(char c);
 std::vector<KeyText> Typed(std::string_view text);
 // Concatenates scripts: Keys({Down(), Enter()}, Typed("Y")).
 std::vector<KeyText> Keys(std::initializer_list<std::vector<KeyText>> parts);
-
-// The text stands on the screen at row and column; the failure shows the screen.
-::testing::AssertionResult Shows(const VirtualConsole& screen, int row, int column,
-                                 std::string_view text);
-
-// Puts a console with the script in place, runs the screen and reports,
-// as a test failure, a script that ran out while the program waited.
-// Returns true when the screen returned on its own.
-bool RunScreen(VirtualConsole& console, const std::function<void()>& screen);
 
 }  // namespace savedit::test

@@ -17,6 +17,7 @@
 #include "savefile/save_file.h"
 #include "savefile/structure_scan.h"
 #include "support/memory_file_system.h"
+#include "support/scoped_use.h"
 
 namespace savedit::test {
 
@@ -804,13 +805,10 @@ WholeProgramRun RunWholeProgram(const GameSetup& setup, const std::vector<KeyTex
   FailingFileSystem failing(memory);
   for (const FileFault& fault : setup.faults)
     failing.FailNext(fault.operation, fault.error, fault.nth);
-  if (setup.faults.empty()) {
-    UseFileSystem(memory);
-  } else {
-    UseFileSystem(failing);
-  }
+  const ScopedFileSystem filesInUse(setup.faults.empty() ? static_cast<FileSystem&>(memory)
+                                                         : failing);
   CheckingConsole console(script, setup, memory, followed, directories.ReadBack(), options, run);
-  UseConsole(console);
+  const ScopedConsole consoleInUse(console);
   try {
     MainProgram();
     run.endedByItself = true;
@@ -833,10 +831,6 @@ WholeProgramRun RunWholeProgram(const GameSetup& setup, const std::vector<KeyTex
       directories.Touched(file.index, file.changedOutside, file.kept != nullptr);
     }
   }
-  // Neither the screens nor the files may keep what is about to go.
-  static VirtualConsole idle;
-  UseConsole(idle);
-  UseFileSystem(memory);
   return run;
 }
 

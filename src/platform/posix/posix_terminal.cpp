@@ -20,12 +20,12 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/grid_console.h"
 #include "console/key_reader.h"
-#include "console/screen_grid.h"
-#include "console/window_notice.h"
 #include "platform/posix/posix_signals.h"
 
 namespace savedit {
@@ -34,7 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kFlushInterval = std::chrono::milliseconds(50);
 // The longest a put-back waits in the main loop for a terminal that does not
 // take its bytes: a slow terminal gets its screen back, a stalled one does not
 // hold up the end of the program.
@@ -42,9 +41,6 @@ constexpr auto kPutBackWait = std::chrono::milliseconds(250);
 // How often the account, waiting for a terminal that does not take it, looks
 // whether the program has been asked to end.
 constexpr int kAccountLookMs = 50;
-// A window reported larger than this is blanked only this far for the
-// too-small notice.
-constexpr int kLargestWindow = 1000;
 
 // The alternate screen, autowrap off, the cursor hidden, and xterm's Alt keys
 // sent as ESC and the key (its setting saved first) rather than as accented
@@ -480,42 +476,39 @@ WindowSize ReadWindowSize(int fd) {
   return {size.ws_row, size.ws_col};
 }
 
-class TerminalConsole final : public Console {
+// The terminal under the grid console: its set-up and put-back, its signals,
+// the bytes of each frame and the keys from the bytes typed.
+class TerminalBackend final : public GridBackend {
  public:
-  explicit TerminalConsole(const TerminalOptions& options);
-  ~TerminalConsole() override;
-  TerminalConsole(const TerminalConsole&) = delete;
-  TerminalConsole& operator=(const TerminalConsole&) = delete;
+  explicit TerminalBackend(const TerminalOptions& options);
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   // Takes the terminal; on failure all is given back and error says why.
   bool Open(std::string& error);
 
-  void ClearScreen() override;
-  void SetTextColours(int foreground, int background) override;
-  void SetCursor(int row, int column) override;
-  void WriteText(std::string_view text) override;
-  KeyText PollKey() override;
-  void Flush() override;
+  void Send(const Frame& frame) override;
+  std::vector<KeyText> ReadInput() override;
+  void WaitForInput(std::chrono::milliseconds longest) override;
+  WindowNews Window() override;
 
  private:
-  void ActOnSignals();
   bool SignalsRecorded() const;
   [[noreturn]] void EndBySignal(int signalNumber);
   void Suspend();
-  void HandleScreenEvents();
+  void TakeTerminalAgainIfResumed();
   void TakeTerminalAgain();
-  void CheckWindowSize();
-  void ShowTooSmall();
-  void Send(std::string_view bytes);
 
-  void FlushIfDue();
-  void MoveTo(std::string& out, int row, int column);
+  void SendNotice(const Frame& frame);
+  void ForgetWhatWasSent();
+  void MoveTo(std::string& out, const ScreenGrid& grid, int row, int column);
   void SendColours(std::string& out, const Cell& cell);
+  void Write(std::string_view bytes);
 
-  std::optional<KeyText> WaitingKey();
-  std::optional<KeyText> TakeKey();
+  std::vector<KeyText> ArrivedKeys();
   void ReadWaitingInput();
-  bool WaitForInput(int milliseconds, bool wakeOnSignals);
+  bool PollInput(int milliseconds, bool wakeOnSignals);
   [[noreturn]] void EndAsLost(const std::string& why);
 
   const TerminalOptions options_;
@@ -523,11 +516,6 @@ class TerminalConsole final : public Console {
   TerminalSession session_;
   bool ownsSession_ = false;
   std::string lost_;  // why the terminal is gone; empty while it is there
-
-  ScreenGrid grid_;
-  WindowSize window_;
-  bool tooSmall_ = false;
-  Clock::time_point flushDue_;
 
   // Where the terminal's cursor stands and which colours it has; 0 and -1
   // when not known.
@@ -539,13 +527,13 @@ class TerminalConsole final : public Console {
   KeyReader keys_;
 };
 
-TerminalConsole::TerminalConsole(const TerminalOptions& options)
+TerminalBackend::TerminalBackend(const TerminalOptions& options)
     : options_(options), glyphs_(GlyphTable(options.utf8)) {
   session_.input = options.input;
   session_.given = options.output;
 }
 
-bool TerminalConsole::Open(std::string& error) {
+bool TerminalBackend::Open(std::string& error) {
   TerminalSession* none = nullptr;
   if (!activeSession.compare_exchange_strong(none, &session_)) {
     error = "the terminal is already in use";
@@ -557,77 +545,54 @@ bool TerminalConsole::Open(std::string& error) {
     error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
     return false;
   }
-  if (!SetUp(session_, kScreen, error)) return false;
-  CheckWindowSize();
-  flushDue_ = Clock::now() + kFlushInterval;
-  return true;
+  return SetUp(session_, kScreen, error);
 }
 
 // A request to end that came after the last poll stays recorded, for
 // EndProgram to end the program by once the account is told.
-TerminalConsole::~TerminalConsole() {
+TerminalBackend::~TerminalBackend() {
   if (!ownsSession_) return;
   TearDown(session_, kNothing, Patience::kBriefly);
   activeSession = nullptr;
 }
 
-void TerminalConsole::ClearScreen() {
-  grid_.Clear();
-  FlushIfDue();
-}
-
-void TerminalConsole::SetTextColours(int foreground, int background) {
-  grid_.SetColours(foreground, background);
-}
-
-void TerminalConsole::SetCursor(int row, int column) {
-  grid_.SetCursor(row, column);
-  FlushIfDue();
-}
-
-void TerminalConsole::WriteText(std::string_view text) {
-  grid_.Write(text);
-  FlushIfDue();
-}
-
-KeyText TerminalConsole::PollKey() {
-  ActOnSignals();
-  std::optional<KeyText> key = WaitingKey();
-  if (!key) {
-    Flush();
-    if (!SignalsRecorded()) WaitForInput(options_.idleWaitMs, true);
-    ActOnSignals();
-    key = WaitingKey();
-  }
-  // The program works from here until it polls again.
-  flushDue_ = Clock::now() + kFlushInterval;
-  return key.value_or(KeyText());
-}
-
 // The work the signal handlers recorded, here and not in the handlers: what
 // the program does between two polls (a save) is never cut, and the terminal
 // is never put back in the middle of a frame.
-void TerminalConsole::ActOnSignals() {
+std::vector<KeyText> TerminalBackend::ReadInput() {
   DrainWakePipe(session_);
   if (const int asked = EndRequest()) EndBySignal(asked);
   if (session_.suspendAsked != 0) Suspend();
-  HandleScreenEvents();
+  TakeTerminalAgainIfResumed();
   if (!lost_.empty()) EndAsLost(lost_);
+  return ArrivedKeys();
 }
 
-bool TerminalConsole::SignalsRecorded() const {
+void TerminalBackend::WaitForInput(std::chrono::milliseconds longest) {
+  if (!SignalsRecorded()) PollInput(static_cast<int>(longest.count()), true);
+}
+
+// Also during long work, so that its progress shows on a screen set up again.
+WindowNews TerminalBackend::Window() {
+  TakeTerminalAgainIfResumed();
+  const bool resized = session_.windowResized != 0;
+  session_.windowResized = 0;
+  return {ReadWindowSize(session_.output), resized};
+}
+
+bool TerminalBackend::SignalsRecorded() const {
   return EndRequest() != 0 || session_.suspendAsked != 0 || session_.resumed != 0 ||
          session_.windowResized != 0;
 }
 
 // main puts the terminal back, tells the account, and EndProgram ends the
 // program by the signal, so that the shell sees 128 and its number.
-void TerminalConsole::EndBySignal(int signalNumber) {
+void TerminalBackend::EndBySignal(int signalNumber) {
   throw ConsoleEnded("ended by signal " + std::to_string(signalNumber), 128 + signalNumber,
                      signalNumber);
 }
 
-void TerminalConsole::Suspend() {
+void TerminalBackend::Suspend() {
   session_.suspendAsked = 0;
   TearDown(session_, kHandlers, Patience::kBriefly);
   RaiseWithDefaultAction(SIGTSTP);  // stops here until SIGCONT
@@ -637,100 +602,75 @@ void TerminalConsole::Suspend() {
   session_.resumed = 1;
 }
 
-// What a resume and a window change ask for; also during long work, so that
-// its progress shows on a screen set up again.
-void TerminalConsole::HandleScreenEvents() {
-  if (session_.resumed != 0) {
-    session_.resumed = 0;
-    TakeTerminalAgain();
-    session_.windowResized = 1;
-  }
-  if (session_.windowResized != 0) {
-    session_.windowResized = 0;
-    grid_.RepaintAll();
-    CheckWindowSize();
-  }
+// A terminal taken again shows nothing of the screen: it is news of a window
+// whose content was lost.
+void TerminalBackend::TakeTerminalAgainIfResumed() {
+  if (session_.resumed == 0) return;
+  session_.resumed = 0;
+  TakeTerminalAgain();
+  session_.windowResized = 1;
 }
 
 // After a stop the shell may have changed the modes: they are set up again
 // over whatever is there, whether the program stopped itself or was stopped.
-void TerminalConsole::TakeTerminalAgain() {
+void TerminalBackend::TakeTerminalAgain() {
   if (session_.stage > kHandlers) session_.stage = kHandlers;
   std::string error;
   if (!SetUp(session_, kScreen, error)) lost_ = error;
-  grid_.RepaintAll();
 }
 
-void TerminalConsole::CheckWindowSize() {
-  window_ = ReadWindowSize(session_.output);
-  tooSmall_ = WindowTooSmall(window_);
-  if (tooSmall_) ShowTooSmall();
-}
-
-// Blanks in the normal colours over every cell of the window, then the notice:
-// erasing alone would leave the terminal's own colours on the terminals that
-// do not erase in the current background.
-void TerminalConsole::ShowTooSmall() {
-  const int rows = std::min(window_.rows, kLargestWindow);
-  const int columns = std::min(window_.columns, kLargestWindow);
-  std::string out = "\x1b[0;" + ForegroundCode(kNormalForeground) + ";" +
-                    BackgroundCode(kNormalBackground) + "m\x1b[2J";
-  const std::string blanks(static_cast<std::size_t>(columns), ' ');
-  for (int row = 1; row <= rows; ++row) out += "\x1b[" + std::to_string(row) + ";1H" + blanks;
-  const std::string notice = TooSmallNotice(window_);
-  out += "\x1b[1;1H" + notice.substr(0, static_cast<std::size_t>(columns));
-  Send(out);
-  sentRow_ = sentColumn_ = 0;
-  sentForeground_ = sentBackground_ = -1;
-}
-
-// The keys are read and dropped, so that none of a sequence typed meanwhile
-// is left to come out later as typed keys.
-void TerminalConsole::FlushIfDue() {
-  if (Clock::now() < flushDue_) return;
-  HandleScreenEvents();
-  Flush();
-}
-
-void TerminalConsole::Flush() {
-  flushDue_ = Clock::now() + kFlushInterval;
-  if (tooSmall_ || !lost_.empty()) return;
-  std::string out;
-  if (grid_.RepaintAsked()) {
-    out = kClearAll;
-    sentRow_ = sentColumn_ = 0;
-    sentForeground_ = sentBackground_ = -1;
+void TerminalBackend::Send(const Frame& frame) {
+  if (!frame.notice.empty()) {
+    SendNotice(frame);
+    return;
   }
-  for (const CellRun& run : grid_.ChangedRuns()) {
-    MoveTo(out, run.row, run.column);
+  std::string out;
+  if (frame.repaint) {
+    out = kClearAll;
+    ForgetWhatWasSent();
+  }
+  for (const CellRun& run : frame.runs) {
+    MoveTo(out, frame.grid, run.row, run.column);
     for (int column = run.column; column < run.column + run.length; ++column) {
-      const Cell& cell = grid_.At(run.row, column);
+      const Cell& cell = frame.grid.At(run.row, column);
       SendColours(out, cell);
       out += glyphs_[cell.glyph];
       // With autowrap off the cursor stays in column 80; not worth tracking.
       sentColumn_ = column < kScreenColumns ? column + 1 : 0;
     }
   }
-  grid_.MarkShown();
-  if (!out.empty()) Send(out);
+  if (!out.empty()) Write(out);
 }
 
-// One write; a terminal found gone is told at the next poll, not in the
-// middle of the work.
-void TerminalConsole::Send(std::string_view bytes) {
-  if (!lost_.empty() || session_.stage < kScreen) return;
-  const int failure = WriteToTerminal(session_, bytes, Patience::kUntilWritten);
-  if (failure != 0) lost_ = std::strerror(failure);
+// Blanks in the normal colours over every cell of the window, then the notice:
+// erasing alone would leave the terminal's own colours on the terminals that
+// do not erase in the current background.
+void TerminalBackend::SendNotice(const Frame& frame) {
+  std::string out = "\x1b[0;" + ForegroundCode(kNormalForeground) + ";" +
+                    BackgroundCode(kNormalBackground) + "m\x1b[2J";
+  const std::string blanks(static_cast<std::size_t>(frame.noticeArea.columns), ' ');
+  for (int row = 1; row <= frame.noticeArea.rows; ++row) {
+    out += "\x1b[" + std::to_string(row) + ";1H" + blanks;
+  }
+  out += "\x1b[1;1H";
+  out += frame.notice;
+  Write(out);
+  ForgetWhatWasSent();
 }
 
-void TerminalConsole::MoveTo(std::string& out, int row, int column) {
+void TerminalBackend::ForgetWhatWasSent() {
+  sentRow_ = sentColumn_ = 0;
+  sentForeground_ = sentBackground_ = -1;
+}
+
+void TerminalBackend::MoveTo(std::string& out, const ScreenGrid& grid, int row, int column) {
   if (row == sentRow_ && column == sentColumn_) return;
   if (row == sentRow_ && sentColumn_ != 0 && sentColumn_ < column) {
     const std::string forward = "\x1b[" + std::to_string(column - sentColumn_) + "C";
     // A short gap of unchanged cells in the colours at hand is cheaper sent again.
     std::string again;
     for (int gap = sentColumn_; gap < column && again.size() < forward.size(); ++gap) {
-      const Cell& cell = grid_.At(row, gap);
+      const Cell& cell = grid.At(row, gap);
       if (cell.foreground != sentForeground_ || cell.background != sentBackground_) {
         again = forward;
         break;
@@ -745,7 +685,7 @@ void TerminalConsole::MoveTo(std::string& out, int row, int column) {
   sentColumn_ = column;
 }
 
-void TerminalConsole::SendColours(std::string& out, const Cell& cell) {
+void TerminalBackend::SendColours(std::string& out, const Cell& cell) {
   std::string codes;
   if (cell.foreground != sentForeground_) codes = ForegroundCode(cell.foreground);
   if (cell.background != sentBackground_) {
@@ -758,29 +698,32 @@ void TerminalConsole::SendColours(std::string& out, const Cell& cell) {
   sentBackground_ = cell.background;
 }
 
-// While the window is too small no key is acted on: each is read and dropped,
-// so that none of a sequence typed meanwhile comes out later as typed keys.
-std::optional<KeyText> TerminalConsole::WaitingKey() {
-  if (!tooSmall_) return TakeKey();
-  while (TakeKey()) {
-  }
-  return std::nullopt;
+// One write; a terminal found gone is told at the next poll, not in the
+// middle of the work.
+void TerminalBackend::Write(std::string_view bytes) {
+  if (!lost_.empty() || session_.stage < kScreen) return;
+  const int failure = WriteToTerminal(session_, bytes, Patience::kUntilWritten);
+  if (failure != 0) lost_ = std::strerror(failure);
 }
 
 // Hands the key reader what has come, waiting for the rest of a sequence as
 // long as it asks.
-std::optional<KeyText> TerminalConsole::TakeKey() {
+std::vector<KeyText> TerminalBackend::ArrivedKeys() {
   ReadWaitingInput();
+  std::vector<KeyText> keys;
   for (;;) {
-    const KeyReader::Answer answer = keys_.Next(Clock::now());
-    if (!answer.key.empty()) return answer.key;
-    if (answer.waitFor.count() == 0) return std::nullopt;
-    if (WaitForInput(static_cast<int>(answer.waitFor.count()), false)) ReadWaitingInput();
+    KeyReader::Answer answer = keys_.Next(Clock::now());
+    if (!answer.key.empty()) {
+      keys.push_back(std::move(answer.key));
+      continue;
+    }
+    if (answer.waitFor.count() == 0) return keys;
+    if (PollInput(static_cast<int>(answer.waitFor.count()), false)) ReadWaitingInput();
   }
 }
 
 // Reads what has arrived, without blocking.
-void TerminalConsole::ReadWaitingInput() {
+void TerminalBackend::ReadWaitingInput() {
   pollfd in{options_.input, POLLIN, 0};
   if (poll(&in, 1, 0) <= 0 || in.revents == 0) return;
   char buffer[4096];
@@ -793,7 +736,7 @@ void TerminalConsole::ReadWaitingInput() {
 }
 
 // Waits for input, or also for a signal's wake-up; true when input came.
-bool TerminalConsole::WaitForInput(int milliseconds, bool wakeOnSignals) {
+bool TerminalBackend::PollInput(int milliseconds, bool wakeOnSignals) {
   std::array<pollfd, 2> fds{{{options_.input, POLLIN, 0}, {session_.wakeRead, POLLIN, 0}}};
   if (poll(fds.data(), wakeOnSignals ? 2 : 1, milliseconds) <= 0) return false;
   return fds[0].revents != 0;
@@ -801,7 +744,7 @@ bool TerminalConsole::WaitForInput(int milliseconds, bool wakeOnSignals) {
 
 // A hang-up also sends SIGHUP, which may come first: then the program ends
 // by it, as it would have a moment later.
-void TerminalConsole::EndAsLost(const std::string& why) {
+void TerminalBackend::EndAsLost(const std::string& why) {
   if (const int asked = EndRequest()) EndBySignal(asked);
   throw TerminalLost("the terminal is gone: " + why);
 }
@@ -822,9 +765,10 @@ bool UserLocaleIsUtf8() {
 }
 
 std::unique_ptr<Console> OpenTerminal(const TerminalOptions& options, std::string& error) {
-  auto console = std::make_unique<TerminalConsole>(options);
-  if (!console->Open(error)) return nullptr;
-  return console;
+  auto terminal = std::make_unique<TerminalBackend>(options);
+  if (!terminal->Open(error)) return nullptr;
+  return std::make_unique<GridConsole>(std::move(terminal),
+                                       std::chrono::milliseconds(options.idleWaitMs));
 }
 
 std::unique_ptr<Console> OpenPlatformConsole(std::string& error) {

@@ -1,13 +1,14 @@
 // The real terminal: the Console that the program draws on under Unix, and
 // what OpenPlatformConsole (platform_console.h) opens there.
 //
-// It keeps two 80x25 grids, what the program has drawn and what the terminal
-// shows, and sends only the cells that differ, in one write: when PollKey
-// finds no key waiting, and during long work whenever about 50 ms have passed
-// since the last flush. The cursor is moved only where the next changed cell
-// does not follow the last one written, and a colour code carries only the
-// parameter that changed (ESC [ 9 6 m). Colours are the 16 of the text
-// palette, sent as explicit SGR codes.
+// It is a grid console (console/grid_console.h), which keeps what the
+// program drew and what the terminal shows and asks for the changed cells to
+// be sent when PollKey finds no key waiting, and during long work whenever
+// about 50 ms have passed since the last flush. Each frame is one write. The
+// cursor is moved only where the next changed cell does not follow the last
+// one written, and a colour code carries only the parameter that changed
+// (ESC [ 9 6 m). Colours are the 16 of the text palette, sent as explicit SGR
+// codes.
 //
 // It uses the alternate screen, hides the cursor and turns autowrap off, so
 // writing into column 80 of row 25 never scrolls. It asks xterm to send Alt
@@ -21,9 +22,9 @@
 // control) but Ctrl-C, Ctrl-\ and Ctrl-Z keep their signals. Bytes become keys
 // through the key reader (key_reader.h), which tells a lone ESC from the start
 // of a sequence, and a lone CR from the CR LF of one Enter, by a wait of about
-// 30 ms for the next byte. When no key is waiting PollKey waits in poll() for
-// up to a second before it answers the empty text, so polling loops idle
-// rather than spin; a key, a signal or a window change ends the wait at once.
+// 30 ms for the next byte. The grid console's wait for a key is a poll() on
+// the input and the signals' wake-up, so a key, a signal or a window change
+// ends it at once.
 //
 // The terminal is set up in one ordered chain (the program's own open of the
 // terminal, a wake-up pipe, the signal handlers, raw mode, the screen's
@@ -55,9 +56,9 @@
 // dropped. So a terminating signal ends the program within a second even
 // when the terminal has stopped reading.
 //
-// After SIGWINCH the whole screen is repainted; while the window is smaller
-// than 80x25, the window is blanked in the normal colours and one line asks
-// for a larger one, telling the size it has, and no key is acted on.
+// After SIGWINCH (and after SIGCONT) the window's content counts as lost, and
+// the grid console repaints it whole; the too-small notice blanks the window
+// in the normal colours before its line.
 //
 // End of input or an error reading or writing the terminal (the other side
 // gone) makes PollKey throw TerminalLost (ConsoleEnded when a signal asked
@@ -72,6 +73,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/grid_console.h"
 #include "platform/platform_console.h"
 
 namespace savedit {
@@ -83,7 +85,7 @@ struct TerminalOptions {
   // The longest wait for a key before PollKey answers the empty text. A key,
   // a window change or a resume ends it at once, so it may be long: each
   // wake-up costs the processor, and a player may leave the menu up for hours.
-  int idleWaitMs = 1000;
+  int idleWaitMs = static_cast<int>(GridConsole::kIdleWait.count());
 };
 
 // The terminal is gone: the screens hold nothing but what unwinds by itself,

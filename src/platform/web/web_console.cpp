@@ -1,5 +1,6 @@
-// The browser's console: the page's #screen is the screen and the page's keys
-// are the keyboard (the page's side is web/page.js).
+// The browser's console: a backend of the grid console (grid_console.h) whose
+// screen is the page's #screen and whose keyboard is the page's keys (the
+// page's side is web/page.js).
 //
 // The window is always 80x25: the page draws 25 rows of 80 cells and scales
 // them to the window. A frame goes to the page in one call, the cells from
@@ -20,12 +21,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #include "console/console_keys.h"
 #include "console/cp437.h"
-#include "console/screen_grid.h"
+#include "console/grid_console.h"
 #include "platform/platform_console.h"
 
 namespace savedit {
@@ -51,11 +52,6 @@ EM_JS(void, web_tell_account, (const char* lines), {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kFlushInterval = std::chrono::milliseconds(50);
-constexpr int kIdleWaitMs = 1000;
-
 // A cell as the page takes it: the glyph's code point (all of code page 437
 // lies below U+10000), the foreground and the background.
 std::uint32_t PageCell(const Cell& cell) {
@@ -64,23 +60,25 @@ std::uint32_t PageCell(const Cell& cell) {
          static_cast<std::uint32_t>(cell.background & 15) << 20;
 }
 
-// The page's screen and keys: what a console backend gives.
-class PageScreen {
+// The page's screen and keys, as the grid console's backend.
+class PageScreen final : public GridBackend {
  public:
   // The cells from the first run's start to the last run's end, in one call.
-  void Send(const ScreenGrid& grid, const std::vector<CellRun>& runs) {
-    if (runs.empty()) return;
+  // The window is never too small, so no frame is a notice.
+  void Send(const Frame& frame) override {
+    if (frame.runs.empty() || !frame.notice.empty()) return;
     const auto index = [](int row, int column) { return (row - 1) * kScreenColumns + column - 1; };
-    const int first = index(runs.front().row, runs.front().column);
-    const int end = index(runs.back().row, runs.back().column) + runs.back().length;
+    const CellRun& last = frame.runs.back();
+    const int first = index(frame.runs.front().row, frame.runs.front().column);
+    const int end = index(last.row, last.column) + last.length;
     cells_.clear();
     for (int at = first; at < end; ++at) {
-      cells_.push_back(PageCell(grid.At(at / kScreenColumns + 1, at % kScreenColumns + 1)));
+      cells_.push_back(PageCell(frame.grid.At(at / kScreenColumns + 1, at % kScreenColumns + 1)));
     }
     web_draw(first, cells_.data(), static_cast<int>(cells_.size()));
   }
 
-  std::vector<KeyText> ReadInput() {
+  std::vector<KeyText> ReadInput() override {
     std::vector<KeyText> keys;
     std::uint32_t key[3];
     while (web_take_key(key) != 0) {
@@ -94,70 +92,36 @@ class PageScreen {
     return keys;
   }
 
-  void WaitForInput(int milliseconds) { web_wait_for_key(milliseconds); }
+  void WaitForInput(std::chrono::milliseconds longest) override {
+    web_wait_for_key(static_cast<int>(longest.count()));
+  }
+
+  WindowNews Window() override { return {.size = {kScreenRows, kScreenColumns}, .lost = false}; }
 
  private:
   std::vector<std::uint32_t> cells_;
 };
 
-// The screens' console over the page: the two grids, shown when the program
-// waits for a key, at Flush, and every 50 ms of long work.
+// The grid console over the page, which shows what was drawn last when the
+// program ends: the page keeps it, where a terminal gives its screen back.
 class WebConsole final : public Console {
  public:
-  WebConsole() { flushDue_ = Clock::now() + kFlushInterval; }
-  // The last screen stays on the page when the program has ended.
-  ~WebConsole() override { Flush(); }
+  WebConsole() : grid_(std::make_unique<PageScreen>()) {}
+  ~WebConsole() override { grid_.Flush(); }
   WebConsole(const WebConsole&) = delete;
   WebConsole& operator=(const WebConsole&) = delete;
 
-  void ClearScreen() override {
-    grid_.Clear();
-    FlushIfDue();
-  }
+  void ClearScreen() override { grid_.ClearScreen(); }
   void SetTextColours(int foreground, int background) override {
-    grid_.SetColours(foreground, background);
+    grid_.SetTextColours(foreground, background);
   }
-  void SetCursor(int row, int column) override {
-    grid_.SetCursor(row, column);
-    FlushIfDue();
-  }
-  void WriteText(std::string_view text) override {
-    grid_.Write(text);
-    FlushIfDue();
-  }
-
-  KeyText PollKey() override {
-    TakeInput();
-    if (keys_.empty()) {
-      Flush();
-      screen_.WaitForInput(kIdleWaitMs);
-      TakeInput();
-    }
-    flushDue_ = Clock::now() + kFlushInterval;
-    if (keys_.empty()) return KeyText();
-    KeyText key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
-  }
-
-  void Flush() override {
-    flushDue_ = Clock::now() + kFlushInterval;
-    screen_.Send(grid_, grid_.ChangedRuns());
-    grid_.MarkShown();
-  }
+  void SetCursor(int row, int column) override { grid_.SetCursor(row, column); }
+  void WriteText(std::string_view text) override { grid_.WriteText(text); }
+  KeyText PollKey() override { return grid_.PollKey(); }
+  void Flush() override { grid_.Flush(); }
 
  private:
-  void TakeInput() {
-    for (KeyText& key : screen_.ReadInput()) keys_.push_back(std::move(key));
-  }
-  void FlushIfDue() {
-    if (Clock::now() >= flushDue_) Flush();
-  }
-
-  PageScreen screen_;
-  ScreenGrid grid_;
-  Clock::time_point flushDue_;
-  std::deque<KeyText> keys_;
+  GridConsole grid_;
 };
 
 }  // namespace

@@ -2,22 +2,20 @@
 //
 // It draws on a screen buffer of its own, made active while the program runs,
 // so that the user's console, with what it showed, comes back on every way
-// out. The screen is kept as two grids (screen_grid.h) and only the runs of
-// cells that changed are sent, each with one WriteConsoleOutputW, when PollKey
-// finds no key waiting, at Flush, and during long work whenever about 50 ms
-// have passed. No VT sequence is written: each cell is its code page 437
-// glyph as a Unicode character, and the 16 colours of the text palette are
-// the console's own attributes (foreground, and background times 16). The
-// cursor is hidden.
+// out. It is a grid console (console/grid_console.h), which says when the runs
+// of cells that changed are sent: each with one WriteConsoleOutputW, a repaint
+// as one rectangle over a buffer blanked first. No VT sequence is written:
+// each cell is its code page 437 glyph as a Unicode character, and the 16
+// colours of the text palette are the console's own attributes (foreground,
+// and background times 16). The cursor is hidden.
 //
 // Keys come from ReadConsoleInputW and are told by their virtual-key code
-// (console_keys.h). When none is waiting PollKey waits on the input handle,
-// for up to a second, before it answers the empty text: a key, a control
-// event or any other input ends the wait at once, and there is no polling.
-// While the window is smaller than 80x25 it is blanked and one line asks for
-// a larger one, and no key is acted on. Its size is looked at on a
-// buffer-size event and at every poll, since not every console reports a
-// resize.
+// (console_keys.h). The wait for a key is a wait on the input handle: a key,
+// a control event or any other input ends it at once, and there is no
+// polling. A buffer-size event tells the grid console that the window's
+// content was lost; its size is also looked at on every poll, since not every
+// console reports a resize. The too-small notice blanks the whole buffer
+// before its line.
 //
 // Control events (Ctrl-C, Ctrl-Break, the window closed, logoff, shutdown)
 // reach a handler on a thread of Windows' own; it only records the event and
@@ -40,15 +38,14 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/console_keys.h"
 #include "console/cp437.h"
-#include "console/screen_grid.h"
-#include "console/window_notice.h"
+#include "console/grid_console.h"
 #include "platform/platform_console.h"
 #include "platform/windows/control_events.h"
 #include "platform/windows/windows_utf16.h"
@@ -56,14 +53,6 @@
 namespace savedit {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kFlushInterval = std::chrono::milliseconds(50);
-// The longest wait for a key before PollKey answers the empty text; each
-// wake-up costs the processor, and a player may leave the menu up for hours.
-constexpr DWORD kIdleWaitMs = 1000;
-constexpr int kLargestWindow = 1000;
 
 constexpr WORD Attributes(int foreground, int background) {
   return static_cast<WORD>((foreground & 15) | (background & 15) << 4);
@@ -145,7 +134,9 @@ enum Stage : int {
   kOwnScreenShown  // ours is the active one
 };
 
-class WindowsConsole final : public Console {
+// The Windows console under the grid console: its set-up and put-back, the
+// cells of each frame and the keys from the console's input records.
+class WindowsConsole final : public GridBackend {
  public:
   WindowsConsole() : glyphs_(GlyphTable()) {}
   ~WindowsConsole() override;
@@ -154,28 +145,21 @@ class WindowsConsole final : public Console {
 
   bool Open(std::string& error);
 
-  void ClearScreen() override;
-  void SetTextColours(int foreground, int background) override;
-  void SetCursor(int row, int column) override;
-  void WriteText(std::string_view text) override;
-  KeyText PollKey() override;
-  void Flush() override;
+  void Send(const Frame& frame) override;
+  std::vector<KeyText> ReadInput() override;
+  void WaitForInput(std::chrono::milliseconds longest) override;
+  WindowNews Window() override;
 
  private:
   bool SetUpStage(Stage stage, std::string& error);
   void TearDownStage(Stage stage);
   void TearDown();
 
-  void ActOnEvents();
-  void CheckWindow(bool sizeChanged);
-  void ShowTooSmall(const SMALL_RECT& window);
+  void ShowNotice(const Frame& frame);
+  void BringWindowToTheScreen();
   void BlankScreenBuffer();
-  void SendRun(int row, int column, int width, int height);
-  void FlushIfDue();
-
-  KeyText TakeKey();
-  void ReadWaitingInput();
-  void WaitForInput(DWORD milliseconds);
+  void SendRun(const ScreenGrid& grid, int row, int column, int width, int height);
+  void WriteCells(SMALL_RECT at, int width, int height);
 
   const std::vector<WCHAR> glyphs_;
   Stage stage_ = kNothing;
@@ -186,12 +170,8 @@ class WindowsConsole final : public Console {
   HANDLE screen_ = INVALID_HANDLE_VALUE;
   std::string lost_;  // why the console is gone; empty while it is there
 
-  ScreenGrid grid_;
-  WindowSize window_;
-  bool tooSmall_ = false;
+  SMALL_RECT window_{0, 0, -1, -1};  // the window over the buffer, as last looked at
   bool bufferResized_ = false;
-  Clock::time_point flushDue_;
-  std::deque<KeyText> keys_;
   std::vector<CHAR_INFO> cells_;  // what one write sends
 };
 
@@ -219,8 +199,6 @@ bool WindowsConsole::Open(std::string& error) {
     }
     stage_ = next;
   }
-  CheckWindow(true);
-  flushDue_ = Clock::now() + kFlushInterval;
   return true;
 }
 
@@ -326,91 +304,92 @@ WindowsConsole::~WindowsConsole() {
   TearDown();
 }
 
-void WindowsConsole::ClearScreen() {
-  grid_.Clear();
-  FlushIfDue();
-}
-
-void WindowsConsole::SetTextColours(int foreground, int background) {
-  grid_.SetColours(foreground, background);
-}
-
-void WindowsConsole::SetCursor(int row, int column) {
-  grid_.SetCursor(row, column);
-  FlushIfDue();
-}
-
-void WindowsConsole::WriteText(std::string_view text) {
-  grid_.Write(text);
-  FlushIfDue();
-}
-
-KeyText WindowsConsole::PollKey() {
-  ReadWaitingInput();
-  ActOnEvents();
-  if (keys_.empty()) {
-    Flush();
-    WaitForInput(kIdleWaitMs);
-    ReadWaitingInput();
-    // Not every console reports a resize (Wine's does not).
-    CheckWindow(false);
-    ActOnEvents();
-  }
-  // The program works from here until it polls again.
-  flushDue_ = Clock::now() + kFlushInterval;
-  return TakeKey();
-}
-
 // What came between two polls, acted on here and not where it came: a
 // control event ends the program only between two pieces of work.
-void WindowsConsole::ActOnEvents() {
+std::vector<KeyText> WindowsConsole::ReadInput() {
+  std::vector<KeyText> keys;
+  for (;;) {
+    DWORD count = 0;
+    if (!GetNumberOfConsoleInputEvents(input_, &count)) {
+      lost_ = Failure("cannot read the console");
+      break;
+    }
+    if (count == 0) break;
+    INPUT_RECORD records[64];
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input_, records, std::min<DWORD>(count, 64), &got)) {
+      lost_ = Failure("cannot read the console");
+      break;
+    }
+    // Records that are no keys (focus, menu, mouse) are taken too, so that
+    // the wait does not wake for them again.
+    for (DWORD i = 0; i < got; ++i) {
+      if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) bufferResized_ = true;
+      if (records[i].EventType != KEY_EVENT) continue;
+      for (KeyText& key : TranslateKeyEvent(FromRecord(records[i].Event.KeyEvent))) {
+        keys.push_back(std::move(key));
+      }
+    }
+  }
   if (const int status = control.exitStatus.load(); status != 0) {
     throw ConsoleEnded("ended by a control event", status);
   }
   if (!lost_.empty()) throw ConsoleLost("the console is gone: " + lost_);
-  if (bufferResized_) CheckWindow(true);
+  return keys;
 }
 
-// A window whose size changed may have moved or reflowed the buffer: the
-// whole screen is drawn again.
-void WindowsConsole::CheckWindow(bool sizeChanged) {
+void WindowsConsole::WaitForInput(std::chrono::milliseconds longest) {
+  if (!lost_.empty()) return;
+  const HANDLE waitFor[] = {input_, control.came};
+  WaitForMultipleObjects(2, waitFor, FALSE, static_cast<DWORD>(longest.count()));
+}
+
+// Looked at on every poll and during long work, not only on a buffer-size
+// event: not every console reports a resize (Wine's does not).
+WindowNews WindowsConsole::Window() {
+  const bool resized = bufferResized_;
   bufferResized_ = false;
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (!GetConsoleScreenBufferInfo(screen_, &info)) return;
-  const SMALL_RECT& window = info.srWindow;
-  const WindowSize size{window.Bottom - window.Top + 1, window.Right - window.Left + 1};
-  if (size == window_ && !sizeChanged) return;
-  window_ = size;
-  tooSmall_ = WindowTooSmall(size);
-  if (tooSmall_) {
-    ShowTooSmall(window);
-    return;
-  }
-  // A window larger than the buffer cannot be; one scrolled away from the
-  // screen is brought back to it.
-  if (window.Left != 0 || window.Top != 0) {
-    const SMALL_RECT origin{0, 0, static_cast<SHORT>(size.columns - 1),
-                            static_cast<SHORT>(size.rows - 1)};
-    SetConsoleWindowInfo(screen_, TRUE, &origin);
-  }
-  grid_.RepaintAll();
+  const bool known = GetConsoleScreenBufferInfo(screen_, &info) != 0;
+  if (known) window_ = info.srWindow;
+  return {{window_.Bottom - window_.Top + 1, window_.Right - window_.Left + 1}, known && resized};
 }
 
-void WindowsConsole::ShowTooSmall(const SMALL_RECT& window) {
+// A console found gone is told at the next poll, not in the middle of the
+// work.
+void WindowsConsole::Send(const Frame& frame) {
+  if (!lost_.empty()) return;
+  if (!frame.notice.empty()) {
+    ShowNotice(frame);
+  } else if (frame.repaint) {
+    BringWindowToTheScreen();
+    BlankScreenBuffer();
+    SendRun(frame.grid, 1, 1, kScreenColumns, kScreenRows);
+  } else {
+    for (const CellRun& run : frame.runs) SendRun(frame.grid, run.row, run.column, run.length, 1);
+  }
+}
+
+// The notice at the top left of the window, wherever it stands over the buffer.
+void WindowsConsole::ShowNotice(const Frame& frame) {
   BlankScreenBuffer();
-  const std::string notice = TooSmallNotice(window_);
-  const int width =
-      std::min<int>({window_.columns, kLargestWindow, static_cast<int>(notice.size())});
-  if (width <= 0) return;
+  const auto width = static_cast<int>(frame.notice.size());
   cells_.assign(static_cast<std::size_t>(width), CHAR_INFO{});
   for (int i = 0; i < width; ++i) {
-    cells_[i].Char.UnicodeChar = glyphs_[static_cast<unsigned char>(notice[i])];
+    cells_[i].Char.UnicodeChar = glyphs_[static_cast<unsigned char>(frame.notice[i])];
     cells_[i].Attributes = kNormalAttributes;
   }
-  SMALL_RECT at{window.Left, window.Top, static_cast<SHORT>(window.Left + width - 1), window.Top};
-  if (!WriteConsoleOutputW(screen_, cells_.data(), {static_cast<SHORT>(width), 1}, {0, 0}, &at)) {
-    lost_ = Failure("cannot write to the console");
-  }
+  WriteCells({window_.Left, window_.Top, static_cast<SHORT>(window_.Left + width - 1), window_.Top},
+             width, 1);
+}
+
+// A window larger than the buffer cannot be; one scrolled away from the
+// screen is brought back to it.
+void WindowsConsole::BringWindowToTheScreen() {
+  if (window_.Left == 0 && window_.Top == 0) return;
+  const SMALL_RECT origin{0, 0, static_cast<SHORT>(window_.Right - window_.Left),
+                          static_cast<SHORT>(window_.Bottom - window_.Top)};
+  if (SetConsoleWindowInfo(screen_, TRUE, &origin)) window_ = origin;
 }
 
 // Every cell of the buffer, also those beyond the screen in a larger window,
@@ -424,86 +403,28 @@ void WindowsConsole::BlankScreenBuffer() {
   FillConsoleOutputAttribute(screen_, kNormalAttributes, cells, {0, 0}, &written);
 }
 
-void WindowsConsole::FlushIfDue() {
-  if (Clock::now() < flushDue_) return;
-  CheckWindow(false);
-  Flush();
-}
-
-void WindowsConsole::Flush() {
-  flushDue_ = Clock::now() + kFlushInterval;
-  if (tooSmall_ || !lost_.empty()) return;
-  if (grid_.RepaintAsked()) {
-    BlankScreenBuffer();
-    SendRun(1, 1, kScreenColumns, kScreenRows);
-  } else {
-    for (const CellRun& run : grid_.ChangedRuns()) SendRun(run.row, run.column, run.length, 1);
-  }
-  grid_.MarkShown();
-}
-
-// One rectangle of the grid, each from 1; a console found gone is told at the
-// next poll, not in the middle of the work.
-void WindowsConsole::SendRun(int row, int column, int width, int height) {
-  if (!lost_.empty()) return;
+// One rectangle of the grid, each from 1.
+void WindowsConsole::SendRun(const ScreenGrid& grid, int row, int column, int width, int height) {
   cells_.resize(static_cast<std::size_t>(width * height));
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
-      const Cell& cell = grid_.At(row + r, column + c);
+      const Cell& cell = grid.At(row + r, column + c);
       CHAR_INFO& out = cells_[static_cast<std::size_t>(r * width + c)];
       out.Char.UnicodeChar = glyphs_[cell.glyph];
       out.Attributes = Attributes(cell.foreground, cell.background);
     }
   }
-  SMALL_RECT at{static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1),
-                static_cast<SHORT>(column - 1 + width - 1),
-                static_cast<SHORT>(row - 1 + height - 1)};
+  WriteCells({static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1),
+              static_cast<SHORT>(column - 1 + width - 1), static_cast<SHORT>(row - 1 + height - 1)},
+             width, height);
+}
+
+void WindowsConsole::WriteCells(SMALL_RECT at, int width, int height) {
+  if (!lost_.empty()) return;
   if (!WriteConsoleOutputW(screen_, cells_.data(),
                            {static_cast<SHORT>(width), static_cast<SHORT>(height)}, {0, 0}, &at)) {
     lost_ = Failure("cannot write to the console");
   }
-}
-
-// While the window is too small no key is acted on: each is read and dropped.
-KeyText WindowsConsole::TakeKey() {
-  if (tooSmall_) keys_.clear();
-  if (keys_.empty()) return KeyText();
-  KeyText key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
-}
-
-// Reads every record that has come, without blocking: records that are no
-// keys (focus, menu, mouse) are taken too, so that the wait does not wake
-// for them again.
-void WindowsConsole::ReadWaitingInput() {
-  for (;;) {
-    DWORD count = 0;
-    if (!GetNumberOfConsoleInputEvents(input_, &count)) {
-      lost_ = Failure("cannot read the console");
-      return;
-    }
-    if (count == 0) return;
-    INPUT_RECORD records[64];
-    DWORD got = 0;
-    if (!ReadConsoleInputW(input_, records, std::min<DWORD>(count, 64), &got)) {
-      lost_ = Failure("cannot read the console");
-      return;
-    }
-    for (DWORD i = 0; i < got; ++i) {
-      if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) bufferResized_ = true;
-      if (records[i].EventType != KEY_EVENT) continue;
-      for (KeyText& key : TranslateKeyEvent(FromRecord(records[i].Event.KeyEvent))) {
-        keys_.push_back(std::move(key));
-      }
-    }
-  }
-}
-
-void WindowsConsole::WaitForInput(DWORD milliseconds) {
-  if (!keys_.empty() || !lost_.empty()) return;
-  const HANDLE waitFor[] = {input_, control.came};
-  WaitForMultipleObjects(2, waitFor, FALSE, milliseconds);
 }
 
 constexpr std::string_view kCloseWindowPrompt = "Press any key to close this window.";
@@ -586,7 +507,7 @@ bool StandardStreamsAreConsoles() {
 std::unique_ptr<Console> OpenPlatformConsole(std::string& error) {
   auto console = std::make_unique<WindowsConsole>();
   if (!console->Open(error)) return nullptr;
-  return console;
+  return std::make_unique<GridConsole>(std::move(console));
 }
 
 // From here on a control event is recorded as while the console was taken,

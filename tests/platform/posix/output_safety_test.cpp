@@ -19,6 +19,7 @@
 #include <cctype>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "console/screen_keyboard.h"
 #include "platform/posix/terminal.h"
 #include "support/pseudo_terminal.h"
+#include "support/scoped_use.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
@@ -290,7 +292,7 @@ class OutputSafety : public ::testing::TestWithParam<bool> {
         error);
     ASSERT_NE(terminal_, nullptr) << error;
     both_ = std::make_unique<BothConsoles>(*terminal_, model_);
-    UseConsole(*both_);
+    bothInUse_.emplace(*both_);
   }
 
   // Lets the console flush, reads what it sent, and checks it all.
@@ -323,6 +325,7 @@ class OutputSafety : public ::testing::TestWithParam<bool> {
   std::unique_ptr<Console> terminal_;
   VirtualConsole model_;
   std::unique_ptr<BothConsoles> both_;
+  std::optional<ScopedConsole> bothInUse_;
   StrictTerminal shown_{GetParam()};
 };
 

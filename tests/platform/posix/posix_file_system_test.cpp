@@ -1,7 +1,8 @@
-// The platform's file system on real files: what only a real file system
-// shows (FIFOs, symbolic links, directories and permissions, files another
-// program cuts or deletes, sparse files of 2 GiB), directly and through the
-// save file as the user meets it.
+// The POSIX file system on real files, in what only POSIX shows: FIFOs,
+// symbolic links, a current directory that was removed, and permissions,
+// directly and through the save file as the user meets them. What every file
+// system promises is tested on this one too, in the file-system contract
+// (tests/savefile/file_system_contract_test.cpp).
 #include "platform/platform_file_system.h"
 
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -21,6 +21,7 @@
 #include "savefile/save_changes.h"
 #include "savefile/save_file.h"
 #include "support/failing_file_system.h"
+#include "support/scoped_use.h"
 #include "support/temp_dir.h"
 #include "support/virtual_console.h"
 
@@ -31,10 +32,7 @@ namespace fs = std::filesystem;
 
 class PosixFileSystem : public ::testing::Test {
  protected:
-  PosixFileSystem() : console_({Enter(), Enter()}) {
-    UseConsole(console_);
-    UseFileSystem(PlatformFileSystem());
-  }
+  PosixFileSystem() : console_({Enter(), Enter()}) {}
   ~PosixFileSystem() override { CloseSaveFile(); }
 
   std::string PathOf(const std::string& name) const { return dir_.Path() + "/" + name; }
@@ -45,25 +43,16 @@ class PosixFileSystem : public ::testing::Test {
     close(fd);
     return PathOf(name);
   }
-  // The names the directory gives, in its order, that pass the test.
-  template <typename Test>
-  std::vector<std::string> InDirectoryOrder(Test passes) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_.Path())) {
-      if (passes(entry)) names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
   std::string Message() const { return console_.TrimmedAt(22, 1, 80); }
 
   VirtualConsole console_;
+  ScopedConsole consoleInUse_{console_};
+  ScopedFileSystem filesInUse_{PlatformFileSystem()};
   TempDir dir_;
 };
 
-TEST_F(PosixFileSystem, RegularFiles_AreTheVisibleOnesAndWhatLinksName) {
+TEST_F(PosixFileSystem, RegularFiles_CountALinkAsWhatItNamesAndLeaveOutFifos) {
   Make("A.SAV");
-  Make("B.SAV");
-  Make(".hidden");
   fs::create_directory(PathOf("SUBDIR"));
   ASSERT_EQ(mkfifo(PathOf("PIPE").c_str(), 0600), 0);
   fs::create_symlink("A.SAV", PathOf("LINK.SAV"));
@@ -72,25 +61,13 @@ TEST_F(PosixFileSystem, RegularFiles_AreTheVisibleOnesAndWhatLinksName) {
 
   const std::vector<std::string> listed = PlatformFileSystem().RegularFiles(dir_.Path(), 36);
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
-            (std::set<std::string>{"A.SAV", "B.SAV", "LINK.SAV"}));
-  EXPECT_EQ(listed, InDirectoryOrder([](const fs::directory_entry& entry) {
-              const std::string name = entry.path().filename().string();
-              return entry.is_regular_file() && name.front() != '.';
-            }));
+            (std::set<std::string>{"A.SAV", "LINK.SAV"}));
 }
 
-TEST_F(PosixFileSystem, RegularFiles_AreTheFirstTheDirectoryGives) {
-  for (int n = 1; n <= 40; ++n) Make("F" + std::to_string(n) + ".SAV");
-  std::vector<std::string> first = InDirectoryOrder([](const auto&) { return true; });
-  first.resize(36);
-  EXPECT_EQ(PlatformFileSystem().RegularFiles(dir_.Path() + "/", 36), first);
-  EXPECT_TRUE(PlatformFileSystem().RegularFiles(PathOf("MISSING"), 36).empty());
-}
-
-TEST_F(PosixFileSystem, Subdirectories_AreTheVisibleOnesAndWhatLinksName) {
+TEST_F(PosixFileSystem, Subdirectories_CountALinkAsWhatItNames) {
   fs::create_directory(PathOf("SaveGame"));
-  fs::create_directory(PathOf(".hidden"));
   fs::create_directory_symlink("SaveGame", PathOf("LINKED"));
+  fs::create_symlink("SAVEGAME.TXT", PathOf("FILELINK"));
   Make("SAVEGAME.TXT");
   const std::vector<std::string> listed = PlatformFileSystem().Subdirectories(dir_.Path());
   EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()),
@@ -108,38 +85,10 @@ TEST_F(PosixFileSystem, CurrentDirectory_IsTheFullPathOrDotOnceRemoved) {
   fs::current_path(previous);
 }
 
-TEST_F(PosixFileSystem, AnOpenFile_ReadsWritesAndTellsWhenCutOrDeleted) {
-  const std::string path = Make("GAME1.SAV", {10, 20, 30, 40});
-  FileError error;
-  const std::unique_ptr<OpenFile> file = PlatformFileSystem().Open(path, error);
-  ASSERT_TRUE(file) << error.reason;
-  ASSERT_TRUE(file->WriteByteAt(2, 99, error)) << error.reason;
-  ASSERT_TRUE(file->Sync(error)) << error.reason;
-  std::vector<std::uint8_t> bytes(8, 0);
-  EXPECT_EQ(file->ReadAt(1, bytes, error), 3);
-  EXPECT_EQ(bytes[0], 20);
-  EXPECT_EQ(bytes[1], 99);
-  EXPECT_EQ(ReadFileBytes(path), (std::vector<std::uint8_t>{10, 20, 99, 40}));
-  EXPECT_EQ(file->ReadAt(4, bytes, error), 0) << "at the end";
-
-  FileStatus status;
-  ASSERT_TRUE(file->Status(status, error));
-  EXPECT_EQ(status.length, 4);
-  EXPECT_FALSE(status.deleted);
-  ASSERT_EQ(truncate(path.c_str(), 2), 0);
-  ASSERT_TRUE(file->Status(status, error));
-  EXPECT_EQ(status.length, 2);
-  ASSERT_EQ(unlink(path.c_str()), 0);
-  ASSERT_TRUE(file->Status(status, error));
-  EXPECT_TRUE(status.deleted);
-}
-
-// A path names the open file only while it leads to that very file: a
-// symbolic link to it and the name it was moved to do; its old name with
-// another file there, or with nothing there, does not.
-TEST_F(PosixFileSystem, AnOpenFile_IsNamedByAPathOnlyWhileThePathLeadsToIt) {
+// A symbolic link to the open file names it, as stat follows the link as the
+// open did; a path through a file (ENOTDIR) leads nowhere.
+TEST_F(PosixFileSystem, AnOpenFile_IsNamedByALinkToIt_AndNotByAPathThroughAFile) {
   const std::string path = Make("GAME1.SAV");
-  const std::string aside = PathOf("GAME1.BAK");
   FileError error;
   const std::unique_ptr<OpenFile> file = PlatformFileSystem().Open(path, error);
   ASSERT_TRUE(file) << error.reason;
@@ -148,20 +97,9 @@ TEST_F(PosixFileSystem, AnOpenFile_IsNamedByAPathOnlyWhileThePathLeadsToIt) {
     EXPECT_TRUE(file->WhatPathNames(by, names, error)) << by << ": " << error.reason;
     return names;
   };
-  using enum PathNames;
   ASSERT_EQ(symlink(path.c_str(), PathOf("LINK.SAV").c_str()), 0);
-  EXPECT_EQ(found(path), kThisFile);
-  EXPECT_EQ(found(PathOf("LINK.SAV")), kThisFile);
-  EXPECT_EQ(found(Make("OTHER.SAV", {1, 2, 3})), kAnotherFile) << "another file of the same bytes";
-
-  ASSERT_EQ(rename(path.c_str(), aside.c_str()), 0);
-  EXPECT_EQ(found(path), kNothing) << "nothing there";
-  EXPECT_EQ(found(aside), kThisFile);
-  Make("GAME1.SAV");
-  EXPECT_EQ(found(path), kAnotherFile) << "another file in its place";
-  EXPECT_EQ(found(path + "/GAME1.SAV"), kNothing) << "a path through a file";
-  ASSERT_EQ(rename(aside.c_str(), path.c_str()), 0);
-  EXPECT_EQ(found(path), kThisFile) << "moved back over the other";
+  EXPECT_EQ(found(PathOf("LINK.SAV")), PathNames::kThisFile);
+  EXPECT_EQ(found(path + "/GAME1.SAV"), PathNames::kNothing);
 }
 
 TEST_F(PosixFileSystem, AFifo_IsRefusedWithoutWaiting) {
@@ -171,31 +109,6 @@ TEST_F(PosixFileSystem, AFifo_IsRefusedWithoutWaiting) {
   EXPECT_FALSE(SaveFileIsOpen());
   EXPECT_EQ(Message().substr(0, 12 + fifo.size()), "Cannot open " + fifo);
   EXPECT_NE(Message().find("not a regular file"), std::string::npos) << Message();
-}
-
-TEST_F(PosixFileSystem, ADirectory_IsRefused) {
-  EXPECT_FALSE(OpenChosenFile(dir_.Path()));
-  EXPECT_FALSE(SaveFileIsOpen());
-  EXPECT_EQ(Message(), "Cannot open " + dir_.Path() + ": Is a directory");
-}
-
-TEST_F(PosixFileSystem, AMissingFile_IsRefusedAndNotCreated) {
-  const std::string missing = PathOf("GONE.SAV");
-  EXPECT_FALSE(OpenChosenFile(missing));
-  EXPECT_NE(Message().find("No such file or directory"), std::string::npos) << Message();
-  EXPECT_NE(access(missing.c_str(), F_OK), 0);
-}
-
-TEST_F(PosixFileSystem, AFileOf2GiBOrMore_IsRefused) {
-  const std::string huge = PathOf("HUGE.SAV");
-  const int fd = open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
-  ASSERT_GE(fd, 0);
-  const bool sparse = ftruncate(fd, off_t{1} << 31) == 0;
-  close(fd);
-  if (!sparse) GTEST_SKIP() << "the file system refuses a sparse file of 2 GiB";
-  EXPECT_FALSE(OpenChosenFile(huge));
-  EXPECT_FALSE(SaveFileIsOpen());
-  EXPECT_NE(Message().find("2 GiB or larger"), std::string::npos) << Message();
 }
 
 // As root, where permissions do not bind, the refusal the system would give
@@ -210,7 +123,7 @@ TEST_F(PosixFileSystem, AReadOnlyFile_IsRefusedWithTheReason) {
     RecordProperty("refusal", "chmod 0400");
     ASSERT_EQ(chmod(path.c_str(), 0400), 0);
   }
-  UseFileSystem(failing);
+  const ScopedFileSystem failingInUse(failing);
   EXPECT_FALSE(OpenChosenFile(path));
   EXPECT_FALSE(SaveFileIsOpen());
   EXPECT_EQ(Message(), "Cannot open " + path + ": Permission denied");

@@ -13,6 +13,7 @@
 #include "save_builder/save_builder.h"
 #include "support/opened_save.h"
 #include "support/pseudo_terminal.h"
+#include "support/scoped_use.h"
 
 namespace savedit::test {
 namespace {
@@ -57,7 +58,7 @@ TEST(TerminalFlush, MakingChangesReachesTheTerminalBeforeTheMapIsWritten) {
       OpenTerminal({.input = pty.Slave(), .output = pty.Slave(), .utf8 = true}, error);
   ASSERT_TRUE(terminal) << error;
   ObservedTerminal observed(*terminal, pty, save);
-  UseConsole(observed);
+  const ScopedConsole inUse(observed);
   pty.Type("Yq");
 
   MapReveal();

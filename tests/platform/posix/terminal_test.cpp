@@ -16,12 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/screen_keyboard.h"
 #include "support/pseudo_terminal.h"
+#include "support/scoped_use.h"
 
 namespace savedit::test {
 namespace {
@@ -55,7 +57,7 @@ class TerminalTest : public ::testing::Test {
         {.input = pty_.Slave(), .output = pty_.Slave(), .utf8 = utf8, .idleWaitMs = kShortWait},
         error);
     EXPECT_NE(console, nullptr) << error;
-    if (console) UseConsole(*console);
+    if (console) consoleInUse_.emplace(*console);
     return console;
   }
 
@@ -95,6 +97,7 @@ class TerminalTest : public ::testing::Test {
   }
 
   PseudoTerminal pty_;
+  std::optional<ScopedConsole> consoleInUse_;
 };
 
 void DrawMenu(int selection) {
@@ -315,25 +318,6 @@ TEST_F(TerminalTest, WaitingForAKey_IdlesRatherThanSpins) {
   const double cpuSeconds = static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
   EXPECT_GE(elapsed, 150ms);
   EXPECT_LT(cpuSeconds, 0.05);
-}
-
-TEST_F(TerminalTest, ByDefault_WaitsUpToASecondForAKey) {
-  std::string error;
-  auto console = OpenTerminal({.input = pty_.Slave(), .output = pty_.Slave()}, error);
-  ASSERT_NE(console, nullptr) << error;
-  const auto before = std::chrono::steady_clock::now();
-  EXPECT_EQ(console->PollKey(), "");
-  EXPECT_GE(std::chrono::steady_clock::now() - before, 900ms);
-}
-
-TEST_F(TerminalTest, LongWork_IsShownEvery50Milliseconds_WithoutAWaitForAKey) {
-  auto console = OpenPainted();
-  console->PollKey();  // the work starts when the wait ends
-  PrintAt(22, 1, "Making changes.");
-  EXPECT_EQ(pty_.Output(5ms), "");
-  std::this_thread::sleep_for(60ms);
-  PrintAt(23, 1, "");
-  EXPECT_NE(pty_.Output().find("Making changes."), std::string::npos);
 }
 
 TEST_F(TerminalTest, AWindowChange_RepaintsTheWholeScreen) {
@@ -615,7 +599,7 @@ TEST_F(TerminalTest, ASignalIgnoredAtTheStart_StaysIgnored) {
   auto console = OpenTerminal(
       {.input = pty.Slave(), .output = pty.Slave(), .utf8 = true, .idleWaitMs = 1}, error);
   if (!console) std::_Exit(2);
-  UseConsole(*console);
+  const ScopedConsole inUse(*console);
   try {
     for (int frame = 0;; ++frame) {
       DrawMenu(frame % 8 + 1);

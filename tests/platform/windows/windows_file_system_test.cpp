@@ -1,7 +1,9 @@
 // The Windows file system on real files: what only Windows (or Wine) shows,
 // devices named like files, hidden and system attributes, sharing with
-// another program, paths past MAX_PATH and names outside ASCII, directly and
-// through the save file and the chooser as the user meets them.
+// another program, both separators, paths past MAX_PATH and names outside
+// ASCII, directly and through the save file and the chooser as the user meets
+// them. What every file system promises is tested on this one too, in the
+// file-system contract (tests/savefile/file_system_contract_test.cpp).
 #include "platform/platform_file_system.h"
 
 #include <windows.h>
@@ -22,6 +24,7 @@
 #include "platform/windows/windows_utf16.h"
 #include "savefile/save_changes.h"
 #include "savefile/save_file.h"
+#include "support/scoped_use.h"
 #include "support/virtual_console.h"
 
 namespace savedit::test {
@@ -72,8 +75,6 @@ void RemoveAll(const std::wstring& path) {
   RemoveDirectoryW(Long(path).c_str());
 }
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
 // Another program's handle on a file, sharing it as asked.
 HANDLE OpenAsAnotherProgram(const std::wstring& path, DWORD share) {
   return CreateFileW(Long(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
@@ -84,8 +85,6 @@ HANDLE OpenAsAnotherProgram(const std::wstring& path, DWORD share) {
 class WindowsFileSystem : public ::testing::Test {
  protected:
   WindowsFileSystem() : console_(std::vector<KeyText>(4, Enter())) {
-    UseConsole(console_);
-    UseFileSystem(PlatformFileSystem());
     static int made = 0;
     dir_ = (fs::temp_directory_path() / ("savedit-test-" + std::to_string(GetCurrentProcessId()) +
                                          "-" + std::to_string(++made)))
@@ -129,27 +128,10 @@ class WindowsFileSystem : public ::testing::Test {
   }
 
   VirtualConsole console_;
+  ScopedConsole consoleInUse_{console_};
+  ScopedFileSystem filesInUse_{PlatformFileSystem()};
   std::wstring dir_;
 };
-
-TEST_F(WindowsFileSystem, AnOpenFile_ReadsWritesAndSyncs) {
-  const std::string path = Make(L"GAME1.SAV", {10, 20, 30, 40});
-  FileError error;
-  const std::unique_ptr<OpenFile> file = PlatformFileSystem().Open(path, error);
-  ASSERT_TRUE(file) << error.reason;
-  ASSERT_TRUE(file->WriteByteAt(2, 99, error)) << error.reason;
-  ASSERT_TRUE(file->Sync(error)) << error.reason;
-  std::vector<std::uint8_t> bytes(8, 0);
-  EXPECT_EQ(file->ReadAt(1, bytes, error), 3);
-  EXPECT_EQ(bytes[0], 20);
-  EXPECT_EQ(bytes[1], 99);
-  EXPECT_EQ(bytes[2], 40);
-  EXPECT_EQ(BytesOf(L"GAME1.SAV"), (std::vector<std::uint8_t>{10, 20, 99, 40}));
-  EXPECT_EQ(file->ReadAt(4, bytes, error), 0) << "at the end";
-  EXPECT_EQ(file->ReadAt(1000, bytes, error), 0) << "past the end";
-  EXPECT_FALSE(file->WriteByteAt(-1, 7, error)) << "before the start";
-  EXPECT_EQ(BytesOf(L"GAME1.SAV"), (std::vector<std::uint8_t>{10, 20, 99, 40}));
-}
 
 // The game may hold the save open, and cut or lengthen it, while savedit has it.
 TEST_F(WindowsFileSystem, TheStatus_TellsTheLengthAnotherProgramSet) {
@@ -174,62 +156,22 @@ TEST_F(WindowsFileSystem, TheStatus_TellsTheLengthAnotherProgramSet) {
   }
 }
 
-// Once another program deletes a file that savedit holds open, Windows opens
-// its name no more (the name is gone, or waits for the last handle) and the
-// handle's status tells it. Wine deletes the file only when its last handle
-// closes, opens it as before until then and tells no handle: there the test
-// says so and skips.
-TEST_F(WindowsFileSystem, TheStatus_TellsWhenAnotherProgramDeletedTheFile) {
+// The name the open file was moved to names it even while another program
+// holds it without sharing it for deletion: the check opens it for no access.
+TEST_F(WindowsFileSystem, AnOpenFile_IsNamedByItsNewNameWhileAnotherProgramHoldsIt) {
   const std::string path = Make(L"GAME1.SAV");
-  FileError error;
-  const std::unique_ptr<OpenFile> file = PlatformFileSystem().Open(path, error);
-  ASSERT_TRUE(file) << error.reason;
-  ASSERT_TRUE(DeleteFileW(Long(WideOf(L"GAME1.SAV")).c_str())) << GetLastError();
-  if (const HandleOf again(OpenAsAnotherProgram(WideOf(L"GAME1.SAV"), kShareAll));
-      again.get() != INVALID_HANDLE_VALUE) {
-    GTEST_SKIP() << "this system keeps an open file that was deleted as if it were not";
-  }
-  FileStatus status;
-  ASSERT_TRUE(file->Status(status, error)) << error.reason;
-  EXPECT_TRUE(status.deleted);
-}
-
-// A path names the open file only while it leads to that very file: the
-// name it was moved to does, even while another program holds it without
-// sharing it for deletion; its old name with another file there, or with
-// nothing there, does not.
-TEST_F(WindowsFileSystem, AnOpenFile_IsNamedByAPathOnlyWhileThePathLeadsToIt) {
-  const std::string path = Make(L"GAME1.SAV");
-  const std::wstring wide = WideOf(L"GAME1.SAV");
   const std::wstring aside = WideOf(L"GAME1.BAK");
   FileError error;
   const std::unique_ptr<OpenFile> file = PlatformFileSystem().Open(path, error);
   ASSERT_TRUE(file) << error.reason;
-  const auto found = [&](const std::string& by) {
-    PathNames names = PathNames::kNothing;
-    EXPECT_TRUE(file->WhatPathNames(by, names, error)) << by << ": " << error.reason;
-    return names;
-  };
-  using enum PathNames;
-  EXPECT_EQ(found(path), kThisFile);
-  EXPECT_EQ(found(Make(L"OTHER.SAV", {1, 2, 3})), kAnotherFile) << "another file of the same bytes";
-
-  ASSERT_TRUE(MoveFileExW(Long(wide).c_str(), Long(aside).c_str(), MOVEFILE_REPLACE_EXISTING))
+  ASSERT_TRUE(MoveFileExW(Long(WideOf(L"GAME1.SAV")).c_str(), Long(aside).c_str(),
+                          MOVEFILE_REPLACE_EXISTING))
       << GetLastError();
-  EXPECT_EQ(found(path), kNothing) << "nothing there";
-  EXPECT_EQ(found(Utf8FromUtf16(aside)), kThisFile);
-  {
-    const HandleOf other(OpenAsAnotherProgram(aside, FILE_SHARE_READ | FILE_SHARE_WRITE));
-    ASSERT_NE(other.get(), INVALID_HANDLE_VALUE) << GetLastError();
-    EXPECT_EQ(found(Utf8FromUtf16(aside)), kThisFile);
-  }
-  Make(L"GAME1.SAV");
-  EXPECT_EQ(found(path), kAnotherFile) << "another file in its place";
-  EXPECT_EQ(found(Utf8FromUtf16(WideOf(L"NOWHERE\\GAME1.SAV"))), kNothing)
-      << "a folder that is not there";
-  ASSERT_TRUE(MoveFileExW(Long(aside).c_str(), Long(wide).c_str(), MOVEFILE_REPLACE_EXISTING))
-      << GetLastError();
-  EXPECT_EQ(found(path), kThisFile) << "moved back over the other";
+  const HandleOf other(OpenAsAnotherProgram(aside, FILE_SHARE_READ | FILE_SHARE_WRITE));
+  ASSERT_NE(other.get(), INVALID_HANDLE_VALUE) << GetLastError();
+  PathNames names = PathNames::kNothing;
+  EXPECT_TRUE(file->WhatPathNames(Utf8FromUtf16(aside), names, error)) << error.reason;
+  EXPECT_EQ(names, PathNames::kThisFile);
 }
 
 TEST_F(WindowsFileSystem, AFileAnotherProgramHoldsUnshared_IsRefusedAsBusy) {
@@ -239,12 +181,6 @@ TEST_F(WindowsFileSystem, AFileAnotherProgramHoldsUnshared_IsRefusedAsBusy) {
   EXPECT_FALSE(OpenChosenFile(path));
   EXPECT_FALSE(SaveFileIsOpen());
   EXPECT_TRUE(ToldCannotOpen("Device or resource busy"));
-}
-
-TEST_F(WindowsFileSystem, ADirectory_IsRefused) {
-  EXPECT_FALSE(OpenChosenFile(Dir()));
-  EXPECT_FALSE(SaveFileIsOpen());
-  EXPECT_TRUE(ToldCannotOpen("Is a directory"));
 }
 
 TEST_F(WindowsFileSystem, ADevice_IsRefusedAsNotARegularFile) {
@@ -260,75 +196,38 @@ TEST_F(WindowsFileSystem, ADevice_IsRefusedAsNotARegularFile) {
   EXPECT_FALSE(SaveFileIsOpen());
 }
 
-TEST_F(WindowsFileSystem, AMissingFile_IsRefusedAndNotCreated) {
-  const std::string missing = PathOf(L"GONE.SAV");
-  EXPECT_FALSE(OpenChosenFile(missing));
-  EXPECT_TRUE(ToldCannotOpen("No such file or directory"));
-  EXPECT_FALSE(fs::exists(Reachable(WideOf(L"GONE.SAV"))));
-}
-
-TEST_F(WindowsFileSystem, AFileOf2GiBOrMore_IsRefused) {
-  const std::string huge = Make(L"HUGE.SAV");
-  {
-    const HandleOf other(OpenAsAnotherProgram(WideOf(L"HUGE.SAV"), 0));
-    ASSERT_NE(other.get(), INVALID_HANDLE_VALUE);
-    DWORD ignored = 0;
-    DeviceIoControl(other.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
-    ASSERT_TRUE(
-        SetFilePointerEx(other.get(), LARGE_INTEGER{.QuadPart = 1LL << 31}, nullptr, FILE_BEGIN));
-    if (!SetEndOfFile(other.get())) GTEST_SKIP() << "no room for a file of 2 GiB";
-  }
-  EXPECT_FALSE(OpenChosenFile(huge));
-  EXPECT_FALSE(SaveFileIsOpen());
-  EXPECT_NE(Message().find("2 GiB or larger"), std::string::npos) << Message();
-}
-
-// Hidden and system files are left out as names starting with "." are; an
+// Hidden and system entries are left out as names starting with "." are; an
 // attribute the file system cannot keep is not asked about.
-TEST_F(WindowsFileSystem, RegularFiles_AreTheVisibleOnesInTheDirectorysOrder) {
+TEST_F(WindowsFileSystem, Listings_LeaveOutHiddenAndSystemEntries) {
   Make(L"A.SAV");
-  Make(L"B.SAV");
-  Make(L".hidden");
   Make(L"HIDDEN.SAV");
   Make(L"SYSTEM.SAV");
-  fs::create_directory(Reachable(WideOf(L"SUBDIR")));
-  std::set<std::string> expected = {"A.SAV", "B.SAV", "HIDDEN.SAV", "SYSTEM.SAV"};
-  if (Mark(L"HIDDEN.SAV", FILE_ATTRIBUTE_HIDDEN)) expected.erase("HIDDEN.SAV");
-  if (Mark(L"SYSTEM.SAV", FILE_ATTRIBUTE_SYSTEM)) expected.erase("SYSTEM.SAV");
-  RecordProperty("attributes kept", std::to_string(4 - expected.size()) + " of 2");
+  fs::create_directory(Reachable(WideOf(L"SaveGame")));
+  fs::create_directory(Reachable(WideOf(L"HIDDEN")));
+  std::set<std::string> files = {"A.SAV", "HIDDEN.SAV", "SYSTEM.SAV"};
+  if (Mark(L"HIDDEN.SAV", FILE_ATTRIBUTE_HIDDEN)) files.erase("HIDDEN.SAV");
+  if (Mark(L"SYSTEM.SAV", FILE_ATTRIBUTE_SYSTEM)) files.erase("SYSTEM.SAV");
+  std::set<std::string> directories = {"SaveGame", "HIDDEN"};
+  if (Mark(L"HIDDEN", FILE_ATTRIBUTE_HIDDEN)) directories.erase("HIDDEN");
+  RecordProperty("attributes kept",
+                 std::to_string(5 - files.size() - directories.size()) + " of 3");
 
   const std::vector<std::string> listed = PlatformFileSystem().RegularFiles(Dir(), 36);
-  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
-  std::vector<std::string> inOrder;
-  for (const auto& entry : fs::directory_iterator(Reachable(dir_))) {
-    const std::string name = Utf8FromUtf16(entry.path().filename().wstring());
-    if (expected.contains(name)) inOrder.push_back(name);
-  }
-  EXPECT_EQ(listed, inOrder);
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), files);
+  const std::vector<std::string> subdirectories = PlatformFileSystem().Subdirectories(Dir());
+  EXPECT_EQ(std::set<std::string>(subdirectories.begin(), subdirectories.end()), directories);
 }
 
-TEST_F(WindowsFileSystem, RegularFiles_AreTheFirstTheDirectoryGives) {
-  for (int n = 1; n <= 40; ++n) Make(L"F" + std::to_wstring(n) + L".SAV");
-  std::vector<std::string> first;
-  for (const auto& entry : fs::directory_iterator(Reachable(dir_))) {
-    first.push_back(Utf8FromUtf16(entry.path().filename().wstring()));
-  }
-  first.resize(36);
-  EXPECT_EQ(PlatformFileSystem().RegularFiles(Dir() + "\\", 36), first);
-  EXPECT_EQ(PlatformFileSystem().RegularFiles(Dir() + "/", 36), first) << "\"/\" as well";
-  EXPECT_TRUE(PlatformFileSystem().RegularFiles(Dir(), 0).empty());
-  EXPECT_TRUE(PlatformFileSystem().RegularFiles(PathOf(L"MISSING"), 36).empty());
-}
-
-TEST_F(WindowsFileSystem, Subdirectories_AreTheVisibleOnes) {
-  fs::create_directory(Reachable(WideOf(L"SaveGame")));
-  fs::create_directory(Reachable(WideOf(L".hidden")));
-  fs::create_directory(Reachable(WideOf(L"HIDDEN")));
-  Make(L"SAVEGAME.TXT");
-  std::set<std::string> expected = {"SaveGame", "HIDDEN"};
-  if (Mark(L"HIDDEN", FILE_ATTRIBUTE_HIDDEN)) expected.erase("HIDDEN");
-  const std::vector<std::string> listed = PlatformFileSystem().Subdirectories(Dir());
-  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
+// A path may have "/" between its names as well as backslashes.
+TEST_F(WindowsFileSystem, ADirectoryNamedWithSlashes_ListsAsWithBackslashes) {
+  Make(L"A.SAV");
+  Make(L"B.SAV");
+  std::string slashed = Dir();
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  const std::vector<std::string> listed = PlatformFileSystem().RegularFiles(Dir(), 36);
+  EXPECT_EQ(listed.size(), 2u);
+  EXPECT_EQ(PlatformFileSystem().RegularFiles(slashed, 36), listed);
+  EXPECT_EQ(PlatformFileSystem().RegularFiles(slashed + "/", 36), listed);
 }
 
 // The chooser forms the save directory with Windows' separator, and finds
