@@ -46,9 +46,11 @@ export async function openBrowser(kind) {
       await page.waitForFunction(() => !document.querySelector('#open-files').disabled);
       return page;
     },
-    // The page's own origin, blob: links of its downloads, and nothing else.
+    // The page's own origin, blob: links of its downloads, data: (which
+    // fetch nothing), and nothing else.
     foreignRequests() {
-      return requests.filter((url) => !url.startsWith(origin + '/') && !url.startsWith('blob:' + origin));
+      return requests.filter((url) => !url.startsWith(origin + '/') &&
+        !url.startsWith('blob:' + origin) && !url.startsWith('data:'));
     },
     async close() {
       await browser.close();
