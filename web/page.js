@@ -37,7 +37,7 @@
 
   // What the tests and the benchmark read: wake-ups of the idle wait, and
   // the time from a key's event to its cells in the page.
-  const stats = { waits: 0, keyToScreen: [], firstScreen: null };
+  const stats = { waits: 0, keyToScreen: [], ready: null, started: null, firstScreen: null };
   let keyArrived = null;
 
   function paint(first, frame) {
@@ -94,6 +94,8 @@
     run = makeRun();
     const thisRun = run;
     accountView.textContent = '';
+    stats.started = performance.now();
+    stats.firstScreen = null;
     setRunning(true);
     status.textContent = files.memory ? 'Editing the files opened, in this page.'
       : 'Editing the saves in the folder ' + files.folder.name + '.';
@@ -322,5 +324,6 @@
 
   window.savedit = { openFiles, openFolder, stats };
   openFilesInput.disabled = false;
+  stats.ready = performance.now();
   screen.focus();
 })();
