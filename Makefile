@@ -8,13 +8,14 @@ BUILD ?= build
 WINDOWS_BUILD ?= build-windows
 BENCH_BUILD ?= build-bench
 BENCH_WINDOWS_BUILD ?= build-bench-windows
+WEB_BUILD ?= build-web
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 WINDOWS_CMAKE = cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
 .PHONY: all build demo test sanitize-test test-windows windows package fuzz screenshots install \
-	bench bench-windows clean
+	bench bench-windows web serve-web test-web bench-web clean
 
 all: build
 
@@ -120,6 +121,40 @@ clean: clean-linux-static
 clean-linux-static:
 	rm -rf $(LINUX_X86_64_BUILD) $(LINUX_AARCH64_BUILD)
 
+# The browser edition: the static site in $(WEB_BUILD)/site/, built with
+# Emscripten. Its links run Emscripten's JS tools, which need Debian's node
+# modules (a node from elsewhere does not look in /usr/share/nodejs).
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@tools/check_prerequisites.sh web
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
+		-DSAVEDIT_TESTS=OFF -DSAVEDIT_WERROR=ON
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The site on http://127.0.0.1:8000/, for this machine only.
+serve-web: web
+	node tools/serve_site.mjs $(WEB_BUILD)/site 8000
+
+# The page's tests in headless Chromium and Firefox, with puppeteer-core as
+# tests/web/package-lock.json pins it; the saves they make are compared with
+# those of the native savedit in $(BUILD) on the same keys.
+test-web: web
+	@tools/check_prerequisites.sh test-web
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target savedit make_demo_saves
+	cd tests/web && npm ci --no-audit --no-fund
+	tests/web/run_tests.sh $(WEB_BUILD)/site $(BUILD)
+
+# The page's figures in headless Chromium: sizes, the first screen, a key to
+# its cells, idle wake-ups, a map save through a folder handle.
+bench-web: web
+	@tools/check_prerequisites.sh test-web
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target make_demo_saves
+	cd tests/web && npm ci --no-audit --no-fund
+	SAVEDIT_SITE=$(abspath $(WEB_BUILD))/site SAVEDIT_DEMO=$(abspath $(BUILD))/make_demo_saves \
+		node bench/web_bench.mjs
+
 # Each fuzz target for a short fixed time from a fixed seed, from its kept
 # corpus in fuzz/corpus (clang only; a source archive leaves the corpus out,
 # and the targets start from nothing). New inputs go to $(FUZZ_BUILD)/corpus,
@@ -186,4 +221,4 @@ bench-windows:
 		bench/run_benchmarks.sh $(BENCH_BUILD) $(BENCH_WINDOWS_BUILD)
 
 clean:
-	rm -rf build build-sanitize build-bench build-fuzz build-windows build-bench-windows
+	rm -rf build build-sanitize build-bench build-fuzz build-windows build-bench-windows build-web

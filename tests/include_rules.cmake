@@ -29,7 +29,7 @@ set(rules
   # A platform its own folder, the two headers through which main takes it,
   # the seams it implements and what it shares with the other platforms.
   "^platform/=^platform/platform_(console|file_system)\\.h$|^console/|^savefile/(file_system|error_reasons)\\.h$"
-  "^platform/(posix|windows)/=^platform/\\1/"
+  "^platform/(posix|windows|web)/=^platform/\\1/"
 )
 set(system_headers
   "unistd\\.h|fcntl\\.h|termios\\.h|poll\\.h|dirent\\.h|signal\\.h|csignal|langinfo\\.h|sys/.*|windows\\.h|io\\.h|emscripten.*")

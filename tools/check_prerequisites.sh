@@ -7,9 +7,11 @@
 # test-windows those, Wine's loader and server and GoogleTest's sources, and
 # bench-windows the compilers, Wine and tmux; linux-static the aarch64 cross
 # compilers and readelf, test-aarch64 the cross compilers, QEMU's user mode
-# for aarch64 and GoogleTest's sources. test, test-windows and test-aarch64
-# run without tmux, with the end-to-end tests skipped: there a missing tmux is
-# a note, not a failure.
+# for aarch64 and GoogleTest's sources; web Emscripten, node, and fontTools
+# with brotli and DejaVu Sans Mono for the font; test-web those, npm,
+# Chromium, Firefox and tmux (the native saves to compare with). test,
+# test-windows and test-aarch64 run without tmux, with the end-to-end tests
+# skipped: there a missing tmux is a note, not a failure.
 # The native libraries (GoogleTest for the tests and the fuzz targets, Google
 # Benchmark) are looked for by CMake, which knows where they may be installed,
 # and named there when they are missing.
@@ -97,6 +99,22 @@ need_wine() {
   need_file "/usr/lib/wine/wine64 /usr/lib64/wine/wine64 $(command -v wine64 || true)" wine64 wine64
 }
 
+# The font of the browser edition is cut with Debian's fontTools.
+need_font_tools() {
+  for python in /usr/bin/python3 $(command -v python3 || true); do
+    "$python" -c "import fontTools.subset, brotli" 2>/dev/null && return 0
+  done
+  lack fontTools python3-fonttools
+  lack brotli python3-brotli
+}
+
+need_web() {
+  need emcc emscripten
+  need node nodejs
+  need_font_tools
+  need_file /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf "DejaVu Sans Mono" fonts-dejavu-core
+}
+
 need cmake cmake
 case $target in
   build | bench) ;;
@@ -134,6 +152,14 @@ case $target in
     need python3 python3
     ;;
   fuzz) need clang++ clang ;;
+  web) need_web ;;
+  test-web)
+    need_web
+    need npm npm
+    need chromium chromium
+    need firefox-esr firefox-esr
+    need tmux tmux
+    ;;
   *)
     echo "check_prerequisites.sh: no target '$target'" >&2
     exit 2

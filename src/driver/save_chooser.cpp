@@ -117,7 +117,10 @@ bool SameIgnoringCase(std::string_view left, std::string_view right) {
 // SAVEGAME itself, or else the one subdirectory named so in another case.
 std::string FindSaveDirectory(const std::string& current) {
   const char separator = Files().PathSeparator();
-  const std::string parent = current.ends_with(separator) ? current : current + separator;
+  // An empty current directory has no path above SAVEGAME (the browser's
+  // files held in memory): the save directory is then "SAVEGAME/".
+  const bool bare = current.empty() || current.ends_with(separator);
+  const std::string parent = bare ? current : current + separator;
   constexpr std::string_view kSaveGame = "SAVEGAME";
   const std::vector<std::string> subdirectories = Files().Subdirectories(parent);
   std::string name(kSaveGame);

@@ -13,7 +13,8 @@
 //   - PathSeparator: the character between the names of a path, "/" unless
 //     the platform's own is another (a backslash on Windows).
 //   - CurrentDirectory: the full path of the current directory; "." when the
-//     platform cannot tell it (the directory was removed).
+//     platform cannot tell it (the directory was removed); empty where the
+//     files have no directory above SAVEGAME (the browser's files in memory).
 //   - RegularFiles: the names of the regular files in a directory, a symbolic
 //     link counted as what it names; no hidden names (starting with "."), in
 //     the order the directory gives them, at most `most` of them. A directory
