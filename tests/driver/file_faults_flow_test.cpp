@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,22 +27,6 @@ namespace savedit::test {
 namespace {
 
 using L = StandardLayout;
-
-// Keeps the screen at every key, and does something to the world just before
-// it hands out a given key, as a player's other programs might.
-class ActingConsole : public RecordingConsole {
- public:
-  using RecordingConsole::RecordingConsole;
-  void Before(std::size_t key, std::function<void()> action) { actions_[key] = std::move(action); }
-  KeyText PollKey() override {
-    if (auto found = actions_.find(asked_++); found != actions_.end()) found->second();
-    return RecordingConsole::PollKey();
-  }
-
- private:
-  std::map<std::size_t, std::function<void()>> actions_;
-  std::size_t asked_ = 0;
-};
 
 // A script, and the key that answers the pause of a message it leads to.
 struct Flow {

@@ -7,8 +7,6 @@
 // (the unit and the artifact it carries).
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,22 +26,6 @@ using L = StandardLayout;
 constexpr FilePos kEarlier = 1000;
 // Behind the old LS_SPR, and so before it once everything lies 1000 earlier.
 constexpr FilePos kCharacter = L::kSprPos + 499;
-
-// Keeps the screen at every key, and does something to the files just before
-// it hands out a given key, as a player's other programs might.
-class ActingConsole : public RecordingConsole {
- public:
-  using RecordingConsole::RecordingConsole;
-  void Before(std::size_t key, std::function<void()> action) { actions_[key] = std::move(action); }
-  KeyText PollKey() override {
-    if (auto found = actions_.find(asked_++); found != actions_.end()) found->second();
-    return RecordingConsole::PollKey();
-  }
-
- private:
-  std::map<std::size_t, std::function<void()>> actions_;
-  std::size_t asked_ = 0;
-};
 
 std::vector<std::uint8_t> Original() {
   BuildCatalogs();

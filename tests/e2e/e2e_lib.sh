@@ -320,6 +320,17 @@ e2e_menu_entry() {
   e2e_keys Enter
 }
 
+# From the main menu with "Show Map" highlighted: Ale set to 1234 in the
+# resource editor, up to its question "Do you want to save changes? (Y/N)".
+e2e_change_ale() {
+  e2e_menu_entry "Edit Resources" 3
+  e2e_wait_for "Use up or down arrows to select field."
+  e2e_keys -l 1234
+  e2e_wait_for "1234"
+  e2e_keys Enter
+  e2e_wait_for "Do you want to save changes? (Y/N)"
+}
+
 # The open save as it was before the test changed it: e2e_keep_save copies it,
 # e2e_expect_changes compares the file with that copy.
 e2e_save_path() { printf '%s' "$GAME_DIR/SAVEGAME/$E2E_SAVE_NAME"; }

@@ -7,12 +7,7 @@
 e2e_start
 e2e_open_good_save
 e2e_keep_save
-e2e_menu_entry "Edit Resources" 3
-e2e_wait_for "Use up or down arrows to select field."
-e2e_keys -l 1234
-e2e_wait_for "1234"
-e2e_keys Enter
-e2e_wait_for "Do you want to save changes? (Y/N)"
+e2e_change_ale
 mv "$(e2e_save_path)" "$(e2e_save_path).BAK"
 cp "$E2E_DIR/save-before" "$(e2e_save_path)"
 e2e_keys Y

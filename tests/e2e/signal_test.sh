@@ -44,12 +44,7 @@ for signal in INT TERM; do
   e2e_stop
   e2e_start
   e2e_open_good_save
-  e2e_menu_entry "Edit Resources" 3
-  e2e_wait_for "Use up or down arrows to select field."
-  e2e_keys -l 1234
-  e2e_wait_for "1234"
-  e2e_keys Enter
-  e2e_wait_for "Do you want to save changes? (Y/N)"
+  e2e_change_ale
   e2e_keys Y
   e2e_wait_for "$e2e_menu_text"
   send_signal "$signal"

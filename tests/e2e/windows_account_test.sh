@@ -16,12 +16,7 @@ save_resources_and_quit() {
   e2e_start
   e2e_open_good_save
   [ "$E2E_SAVE_NAME" = "$name" ] || e2e_fail "opened $E2E_SAVE_NAME, not $name"
-  e2e_menu_entry "Edit Resources" 3
-  e2e_wait_for "Use up or down arrows to select field."
-  e2e_keys -l 1234
-  e2e_wait_for "1234"
-  e2e_keys Enter
-  e2e_wait_for "Do you want to save changes? (Y/N)"
+  e2e_change_ale
   e2e_keys Y
   e2e_wait_for "$e2e_menu_text"
   e2e_keys "${1:-q}"

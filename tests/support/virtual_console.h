@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,6 +94,22 @@ class RecordingConsole : public VirtualConsole {
 
  private:
   std::vector<VirtualConsole> seen_;
+};
+
+// A recording console that also does something to the files just before it
+// hands out a given key (counted from 0), as a player's other programs might.
+class ActingConsole : public RecordingConsole {
+ public:
+  using RecordingConsole::RecordingConsole;
+  void Before(std::size_t key, std::function<void()> action) { actions_[key] = std::move(action); }
+  KeyText PollKey() override {
+    if (auto found = actions_.find(asked_++); found != actions_.end()) found->second();
+    return RecordingConsole::PollKey();
+  }
+
+ private:
+  std::map<std::size_t, std::function<void()>> actions_;
+  std::size_t asked_ = 0;
 };
 
 // Key scripts read better with names.
