@@ -19,6 +19,13 @@
   const downloads = byId('downloads');
   const focusNote = byId('focus-note');
 
+  // The screen is as large as the window lets it be below the controls, so
+  // that all its 25 rows show without scrolling; page.css sizes it from this.
+  function fitScreen() {
+    const above = screen.getBoundingClientRect().top + window.scrollY;
+    document.documentElement.style.setProperty('--above-screen', above + 'px');
+  }
+
   // The screen: 25 rows of 80 cells, each cell one element.
   const cells = [];
   const shown = new Uint32Array(kRows * kColumns).fill(kBlank);
@@ -268,13 +275,17 @@
   });
   if ('showDirectoryPicker' in window) {
     openFolderButton.hidden = false;
+    status.textContent = 'Choose the game folder to edit its saves in place, or open save files (or drop them here).';
     openFolderButton.addEventListener('click', async () => {
       openFolderButton.blur();
       let folder;
       try {
         folder = await window.showDirectoryPicker({ id: 'savedit', mode: 'readwrite' });
       } catch (refused) {
-        return; // the player closed the picker
+        status.textContent = refused.name === 'AbortError'
+          ? 'No folder was opened: pick the game\'s folder and let the browser edit its files ("Allow").'
+          : 'The folder could not be opened: ' + refused.message;
+        return;
       }
       await folderStore('readwrite', (store) => store.put(folder, 'last')).catch(() => {});
       openFolder(folder);
@@ -324,6 +335,9 @@
 
   window.savedit = { openFiles, openFolder, stats };
   openFilesInput.disabled = false;
+  fitScreen();
+  window.addEventListener('resize', fitScreen);
+  new ResizeObserver(fitScreen).observe(byId('controls'));
   stats.ready = performance.now();
-  screen.focus();
+  screen.focus({ preventScroll: true });
 })();

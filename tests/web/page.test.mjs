@@ -41,6 +41,14 @@ for (const kind of ['chromium', 'firefox']) {
       await waitHighlighted(page, 'CAMPAIGN.SAV');
       assert.equal(await page.$eval('#open-folder', (button) => !button.hidden),
         kind === 'chromium', '#open-folder shows where the browser has the API');
+      for (const [width, height] of [[900, 500], [1280, 800], [700, 900]]) {
+        await page.setViewport({ width, height });
+        await page.waitForFunction(() => {
+          const box = document.querySelector('#screen').getBoundingClientRect();
+          return window.scrollY === 0 && box.bottom <= window.innerHeight && box.right <= window.innerWidth &&
+            box.height > window.innerHeight / 2 - 100;
+        }, { timeout: 2000 }).catch(() => assert.fail(`the whole screen shows in a ${width}x${height} window`));
+      }
       await page.close();
     });
 
