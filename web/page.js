@@ -42,9 +42,10 @@
     screen.appendChild(line);
   }
 
-  // What the tests and the benchmark read: wake-ups of the idle wait, and
-  // the time from a key's event to its cells in the page.
-  const stats = { waits: 0, keyToScreen: [], ready: null, started: null, firstScreen: null };
+  // What the tests and the benchmark read: wake-ups of the idle wait, the
+  // time from a key's event to its cells in the page, and when the last key
+  // came.
+  const stats = { waits: 0, keyToScreen: [], lastKey: null, ready: null, started: null, firstScreen: null };
   let keyArrived = null;
 
   function paint(first, frame) {
@@ -249,7 +250,8 @@
   window.addEventListener('keydown', (event) => {
     if (!run || !run.alive || event.isComposing) return;
     run.keys.push(new Uint32Array(keyFields(event)));
-    if (keyArrived === null) keyArrived = performance.now();
+    stats.lastKey = performance.now();
+    if (keyArrived === null) keyArrived = stats.lastKey;
     if (!browserKeeps(event)) event.preventDefault();
     if (run.wake) run.wake();
   }, true);
