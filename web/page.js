@@ -135,9 +135,14 @@
     setRunning(false);
   }
 
+  // The account is below the screen, often out of sight: the status beside
+  // the controls tells it too.
   function ended() {
     run.alive = false;
-    status.textContent = 'savedit has ended.';
+    const told = accountView.textContent.split('\n').filter((line) => line !== '')
+      .map((line) => line.replace(/^savedit: /, ''));
+    status.textContent = 'savedit has ended: ' +
+      (told.length > 0 ? told.join('; ') : 'no file was changed') + '.';
     setRunning(false);
     startAgainButton.focus();
   }

@@ -74,6 +74,8 @@ for (const kind of ['chromium', 'firefox']) {
       await page.waitForFunction(() => !document.querySelector('#start-again').disabled);
       const account = await page.$eval('#account', (view) => view.textContent);
       assert.match(account, /^savedit: \d+ bytes written to SAVEGAME\/CAMPAIGN\.SAV\n$/);
+      assert.match(await page.$eval('#status', (line) => line.textContent),
+        /^savedit has ended: \d+ bytes written to SAVEGAME\/CAMPAIGN\.SAV\.$/);
       await page.click('#start-again');
       await waitForText(page, chooserText);
       assert.equal(await page.$eval('#start-again', (button) => button.hidden), true);
