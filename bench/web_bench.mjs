@@ -70,7 +70,7 @@ try {
   await page.close();
 
   const mapSaves = [];
-  for (let i = 0; i < Math.min(runs, 5); ++i) {
+  for (let i = 0; i < runs; ++i) {
     const folderPage = await browser.newPage();
     const base64 = readFileSync(save).toString('base64');
     await folderPage.evaluate(async (base64) => {
@@ -88,15 +88,23 @@ try {
     await waitForText(folderPage, menuText);
     await press(folderPage, 'Enter');
     await waitForText(folderPage, 'Do you want to make the map visible? (Y/N)');
-    // Timed from here, with the round trips to the browser in it: an upper bound.
-    const start = performance.now();
+    // Timed inside the page, from the Y's event to the screen that says the
+    // map was saved, and read after the save.
+    await folderPage.evaluate(() => {
+      const screen = document.querySelector('#screen');
+      const watch = new MutationObserver(() => {
+        if (!screen.textContent.includes('Map is now visible.')) return;
+        window.mapShownAt = performance.now();
+        watch.disconnect();
+      });
+      watch.observe(screen, { childList: true, characterData: true, subtree: true });
+    });
     await type(folderPage, 'y');
-    await folderPage.waitForFunction(() => document.querySelector('#screen').textContent
-      .includes('Map is now visible.'), { polling: 'mutation' });
-    mapSaves.push(performance.now() - start);
+    await folderPage.waitForFunction(() => window.mapShownAt !== undefined);
+    mapSaves.push(await folderPage.evaluate(() => window.mapShownAt - window.savedit.stats.lastKey));
     await folderPage.close();
   }
-  console.log(`map save through a folder handle (Y to "Map is now visible.", as seen from the test): median ` +
+  console.log(`map save through a folder handle (the Y's event to "Map is now visible.", in the page): median ` +
     `${median(mapSaves).toFixed(1)} ms over ${mapSaves.length}`);
   if (browser.foreignRequests().length > 0) throw new Error('requests outside the page\'s origin');
 } finally {

@@ -19,6 +19,13 @@
   const downloads = byId('downloads');
   const focusNote = byId('focus-note');
 
+  // The screen is as large as the window lets it be below the controls, so
+  // that all its 25 rows show without scrolling; page.css sizes it from this.
+  function fitScreen() {
+    const above = screen.getBoundingClientRect().top + window.scrollY;
+    document.documentElement.style.setProperty('--above-screen', above + 'px');
+  }
+
   // The screen: 25 rows of 80 cells, each cell one element.
   const cells = [];
   const shown = new Uint32Array(kRows * kColumns).fill(kBlank);
@@ -35,9 +42,10 @@
     screen.appendChild(line);
   }
 
-  // What the tests and the benchmark read: wake-ups of the idle wait, and
-  // the time from a key's event to its cells in the page.
-  const stats = { waits: 0, keyToScreen: [], ready: null, started: null, firstScreen: null };
+  // What the tests and the benchmark read: wake-ups of the idle wait, the
+  // time from a key's event to its cells in the page, and when the last key
+  // came.
+  const stats = { waits: 0, keyToScreen: [], lastKey: null, ready: null, started: null, firstScreen: null };
   let keyArrived = null;
 
   function paint(first, frame) {
@@ -127,9 +135,14 @@
     setRunning(false);
   }
 
+  // The account is below the screen, often out of sight: the status beside
+  // the controls tells it too.
   function ended() {
     run.alive = false;
-    status.textContent = 'savedit has ended.';
+    const told = accountView.textContent.split('\n').filter((line) => line !== '')
+      .map((line) => line.replace(/^savedit: /, ''));
+    status.textContent = 'savedit has ended: ' +
+      (told.length > 0 ? told.join('; ') : 'no file was changed') + '.';
     setRunning(false);
     startAgainButton.focus();
   }
@@ -242,7 +255,8 @@
   window.addEventListener('keydown', (event) => {
     if (!run || !run.alive || event.isComposing) return;
     run.keys.push(new Uint32Array(keyFields(event)));
-    if (keyArrived === null) keyArrived = performance.now();
+    stats.lastKey = performance.now();
+    if (keyArrived === null) keyArrived = stats.lastKey;
     if (!browserKeeps(event)) event.preventDefault();
     if (run.wake) run.wake();
   }, true);
@@ -268,13 +282,17 @@
   });
   if ('showDirectoryPicker' in window) {
     openFolderButton.hidden = false;
+    status.textContent = 'Choose the game folder to edit its saves in place, or open save files (or drop them here).';
     openFolderButton.addEventListener('click', async () => {
       openFolderButton.blur();
       let folder;
       try {
         folder = await window.showDirectoryPicker({ id: 'savedit', mode: 'readwrite' });
       } catch (refused) {
-        return; // the player closed the picker
+        status.textContent = refused.name === 'AbortError'
+          ? 'No folder was opened: pick the game\'s folder and let the browser edit its files ("Allow").'
+          : 'The folder could not be opened: ' + refused.message;
+        return;
       }
       await folderStore('readwrite', (store) => store.put(folder, 'last')).catch(() => {});
       openFolder(folder);
@@ -324,6 +342,9 @@
 
   window.savedit = { openFiles, openFolder, stats };
   openFilesInput.disabled = false;
+  fitScreen();
+  window.addEventListener('resize', fitScreen);
+  new ResizeObserver(fitScreen).observe(byId('controls'));
   stats.ready = performance.now();
-  screen.focus();
+  screen.focus({ preventScroll: true });
 })();

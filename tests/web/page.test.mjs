@@ -41,6 +41,14 @@ for (const kind of ['chromium', 'firefox']) {
       await waitHighlighted(page, 'CAMPAIGN.SAV');
       assert.equal(await page.$eval('#open-folder', (button) => !button.hidden),
         kind === 'chromium', '#open-folder shows where the browser has the API');
+      for (const [width, height] of [[900, 500], [1280, 800], [700, 900]]) {
+        await page.setViewport({ width, height });
+        await page.waitForFunction(() => {
+          const box = document.querySelector('#screen').getBoundingClientRect();
+          return window.scrollY === 0 && box.bottom <= window.innerHeight && box.right <= window.innerWidth &&
+            box.height > window.innerHeight / 2 - 100;
+        }, { timeout: 2000 }).catch(() => assert.fail(`the whole screen shows in a ${width}x${height} window`));
+      }
       await page.close();
     });
 
@@ -66,6 +74,8 @@ for (const kind of ['chromium', 'firefox']) {
       await page.waitForFunction(() => !document.querySelector('#start-again').disabled);
       const account = await page.$eval('#account', (view) => view.textContent);
       assert.match(account, /^savedit: \d+ bytes written to SAVEGAME\/CAMPAIGN\.SAV\n$/);
+      assert.match(await page.$eval('#status', (line) => line.textContent),
+        /^savedit has ended: \d+ bytes written to SAVEGAME\/CAMPAIGN\.SAV\.$/);
       await page.click('#start-again');
       await waitForText(page, chooserText);
       assert.equal(await page.$eval('#start-again', (button) => button.hidden), true);

@@ -10,6 +10,7 @@
 // The page's side of both is in web_folder.js.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -72,7 +73,10 @@ EM_ASYNC_JS(int, web_folder_open, (const char* inside), {
     return saveditFailureOf(error);
   }
 });
-EM_JS(void, web_folder_close, (int file), { saveditOpened[file - 1] = null; });
+EM_JS(void, web_folder_close, (int file), {
+  saveditOpened[file - 1] = null;
+  saveditWhole[file - 1] = null;
+});
 EM_ASYNC_JS(double, web_folder_length, (int file), {
   try {
     return (await saveditOpened[file - 1].getFile()).size;
@@ -105,10 +109,28 @@ EM_ASYNC_JS(int, web_folder_read, (int file, double offset, std::uint8_t* into, 
     return saveditFailureOf(error);
   }
 });
+// The whole file, read at once and kept on this side for the reads that go on
+// through it; its length.
+EM_ASYNC_JS(int, web_folder_take_whole, (int file), {
+  try {
+    var whole = await saveditOpened[file - 1].getFile();
+    saveditWhole[file - 1] = new Uint8Array(await whole.arrayBuffer());
+    return saveditWhole[file - 1].length;
+  } catch (error) {
+    saveditWhole[file - 1] = null;
+    return saveditFailureOf(error);
+  }
+});
+EM_JS(int, web_folder_from_whole, (int file, double offset, std::uint8_t* into, int most), {
+  var part = saveditWhole[file - 1].subarray(offset, offset + most);
+  HEAPU8.set(part, into);
+  return part.length;
+});
 // One write of the whole stretch, which the browser puts in place when the
 // stream is closed.
 EM_ASYNC_JS(int, web_folder_write, (int file, double offset, const std::uint8_t* bytes, int count), {
   var data = HEAPU8.slice(bytes, bytes + count);
+  saveditWhole[file - 1] = null;
   try {
     var stream = await saveditOpened[file - 1].createWritable({ keepExistingData: true });
     try {
@@ -198,15 +220,33 @@ class FolderFile final : public OpenFile {
     return true;
   }
 
+  // A read from the file's start takes the whole file in one read of the
+  // handle, and the reads that go on from where the last ended are served
+  // from it: the checks before a save read the file through in blocks, and
+  // each read of the handle is a round trip to the browser. Any other read,
+  // and every write, goes to the handle again.
   std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into,
                       FileError& error) override {
-    const int got = web_folder_read(file_, static_cast<double>(offset), into.data(),
-                                    static_cast<int>(into.size()));
-    if (got < 0) Failed(got, error);
+    if (offset == 0) {
+      const int length = web_folder_take_whole(file_);
+      if (length < 0) {
+        Failed(length, error);
+        return -1;
+      }
+      served_ = 0;
+      reading_ = true;
+    } else if (!reading_ || offset != served_) {
+      reading_ = false;
+      return ReadDirectly(offset, into, error);
+    }
+    const int got = web_folder_from_whole(file_, static_cast<double>(served_), into.data(),
+                                          static_cast<int>(into.size()));
+    served_ += got;
     return got;
   }
 
   bool WriteByteAt(std::int64_t offset, std::uint8_t byte, FileError& /*error*/) override {
+    reading_ = false;
     waiting_.push_back({offset, byte});
     return true;
   }
@@ -230,7 +270,7 @@ class FolderFile final : public OpenFile {
       last = std::max(last, each.offset);
     }
     std::vector<std::uint8_t> stretch(static_cast<std::size_t>(last - first + 1));
-    const std::int64_t got = ReadAt(first, stretch, error);
+    const std::int64_t got = ReadDirectly(first, stretch, error);
     if (got < 0) return false;
     if (got < static_cast<std::int64_t>(stretch.size()))
       stretch.resize(static_cast<std::size_t>(got));
@@ -244,6 +284,13 @@ class FolderFile final : public OpenFile {
     return written == 0 || Failed(written, error);
   }
 
+  std::int64_t ReadDirectly(std::int64_t offset, std::span<std::uint8_t> into, FileError& error) {
+    const int got = web_folder_read(file_, static_cast<double>(offset), into.data(),
+                                    static_cast<int>(into.size()));
+    if (got < 0) Failed(got, error);
+    return got;
+  }
+
   static bool Failed(int kind, FileError& error) {
     error = FailureOf(kind);
     return false;
@@ -253,6 +300,8 @@ class FolderFile final : public OpenFile {
   WebFolderPaths paths_;
   std::string inside_;
   std::vector<Waiting> waiting_;
+  std::int64_t served_ = 0;  // where the next read from the whole file goes on
+  bool reading_ = false;
 };
 
 // A file held in the page's memory, by its name.

@@ -26,3 +26,5 @@ async function saveditWalk(inside, kind) {
   return handle;
 }
 var saveditOpened = [];
+// Each opened file's bytes as its last read from the start found them.
+var saveditWhole = [];
