@@ -106,7 +106,7 @@ int OpenPtyMaster(std::string& slaveName) {
   return master;
 }
 
-// The child's side: a session of its own, the pty as its controlling terminal.
+// The child's side: its own process session, the pty as its controlling terminal.
 [[noreturn]] void ExecOnPty(const std::string& slaveName, const std::vector<std::string>& argv,
                             const std::string& directory) {
   setsid();

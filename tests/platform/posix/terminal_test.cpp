@@ -778,7 +778,7 @@ TEST_F(TerminalTest, CtrlZ_WhereNoStopIsAllowed_TakesTheTerminalAgainAtOnce) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    setsid();  // a session of its own: no process of the group has a parent outside it
+    setsid();  // its own process session: no process of the group has a parent outside it
     std::string error;
     auto console = OpenTerminal(
         {.input = pty_.Slave(), .output = pty_.Slave(), .idleWaitMs = kShortWait}, error);
