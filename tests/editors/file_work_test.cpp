@@ -137,17 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr FilePos kLength = 100;
 
-std::vector<std::uint8_t> Numbered(FilePos length) {
-  SaveBuilder save(length);
-  for (FilePos p = 1; p <= length; ++p) save.Byte(p, p % 256);
-  return save.Bytes();
-}
-
 // A file of kLength bytes (byte p holds p % 256) in memory, and a console that
 // answers the pause of a message with Enter.
 class SaveChangesTest : public ::testing::Test {
  protected:
-  SaveChangesTest() : console_({Enter(), Enter()}), before_(Numbered(kLength)) {
+  SaveChangesTest() : console_({Enter(), Enter()}), before_(NumberedBytes(kLength)) {
     game_.AddFile("GAME1.SAV", before_);
     path_ = game_.PathOf("GAME1.SAV");
   }
@@ -292,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         MovedCase{"AsideWithAnotherFileInItsPlace",
                   [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
                     files.Rename(path, aside);
-                    files.WriteFile(path, Numbered(kLength));
+                    files.WriteFile(path, NumberedBytes(kLength));
                   },
                   false},
         MovedCase{"AsideWithNothingInItsPlace",
@@ -303,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         // As a program that saves safely does: a new file renamed over it.
         MovedCase{"ReplacedByANewFileRenamedOverIt",
                   [](MemoryFileSystem& files, const std::string& path, const std::string& aside) {
-                    files.WriteFile(aside, Numbered(kLength));
+                    files.WriteFile(aside, NumberedBytes(kLength));
                     files.Rename(aside, path);
                   },
                   false},
@@ -315,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         MovedCase{"NotMovedButWrittenOverInPlace",
                   [](MemoryFileSystem& files, const std::string& path, const std::string&) {
-                    files.WriteFile(path, Numbered(kLength));
+                    files.WriteFile(path, NumberedBytes(kLength));
                   },
                   true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -330,9 +324,7 @@ class FileFaults : public ::testing::Test {
   FileFaults() : console_(std::vector<KeyText>(4, Enter())) {}
 
   std::string Make(const std::string& dir, const std::string& name, FilePos length = 100) {
-    SaveBuilder save(length);
-    for (FilePos p = 1; p <= length; ++p) save.Byte(p, p % 256);
-    before_ = save.Bytes();
+    before_ = NumberedBytes(length);
     const std::string path = dir + "/" + name;
     game_.Memory().WriteFile(path, before_);
     return path;

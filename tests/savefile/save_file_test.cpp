@@ -19,16 +19,10 @@ namespace {
 
 constexpr FilePos kLength = 100;
 
-std::vector<std::uint8_t> Numbered(FilePos length) {
-  SaveBuilder save(length);
-  for (FilePos p = 1; p <= length; ++p) save.Byte(p, p % 256);
-  return save.Bytes();
-}
-
 // A file of kLength bytes (byte p holds p % 256) in memory.
 class SaveFileTest : public ::testing::Test {
  protected:
-  SaveFileTest() : before_(Numbered(kLength)) {
+  SaveFileTest() : before_(NumberedBytes(kLength)) {
     game_.AddFile("GAME1.SAV", before_);
     path_ = game_.PathOf("GAME1.SAV");
   }
@@ -346,7 +340,7 @@ class RefreshContents : public ::testing::TestWithParam<RefreshCase> {};
 TEST_P(RefreshContents, TellNewContentsOnlyWhenAnotherProgramChangedAByte) {
   const RefreshCase& c = GetParam();
   GameDirectory game;
-  std::vector<std::uint8_t> bytes = Numbered(kBlocksLong);
+  std::vector<std::uint8_t> bytes = NumberedBytes(kBlocksLong);
   std::fill(bytes.end() - kZerosAtTheEnd, bytes.end(), 0);
   game.AddFile("GAME1.SAV", bytes);
   FailingFileSystem failing(game.Memory());

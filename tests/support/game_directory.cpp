@@ -115,4 +115,10 @@ void AddStandardSaves(GameDirectory& game, int count, FilePos length) {
   }
 }
 
+std::vector<std::uint8_t> NumberedBytes(FilePos length) {
+  SaveBuilder save(length);
+  for (FilePos p = 1; p <= length; ++p) save.Byte(p, p % 256);
+  return save.Bytes();
+}
+
 }  // namespace savedit::test

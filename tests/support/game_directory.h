@@ -85,4 +85,8 @@ class GameDirectory {
 // measuring tools start the program on.
 void AddStandardSaves(GameDirectory& game, int count, FilePos length);
 
+// A file of the length whose byte p holds p % 256: every byte tells its
+// position, so a byte written in the wrong place shows.
+std::vector<std::uint8_t> NumberedBytes(FilePos length);
+
 }  // namespace savedit::test

@@ -74,6 +74,19 @@ class TerminalTest : public ::testing::Test {
     return pty_.Output();
   }
 
+  // In a forked child: the terminal taken, a first screen shown and polled
+  // past; a child that cannot take it ends with status 2.
+  std::unique_ptr<Console> OpenInChild() {
+    std::string error;
+    auto console = OpenTerminal(
+        {.input = pty_.Slave(), .output = pty_.Slave(), .idleWaitMs = kShortWait}, error);
+    if (!console) std::_Exit(2);
+    console->SetCursor(3, 3);
+    console->WriteText("Show Map");
+    console->PollKey();
+    return console;
+  }
+
   // For a child that tells the account as main does: on the terminal.
   void StandardOutputOnTheTerminal() const { dup2(pty_.Slave(), STDOUT_FILENO); }
 
@@ -738,13 +751,7 @@ TEST_F(TerminalTest, CtrlZ_PutsTheTerminalBack_AndContinuingTakesItAgainAndRepai
   ASSERT_GE(child, 0);
   if (child == 0) {
     setpgid(0, 0);  // a process group of its own, which a stop signal may stop
-    std::string error;
-    auto console = OpenTerminal(
-        {.input = pty_.Slave(), .output = pty_.Slave(), .idleWaitMs = kShortWait}, error);
-    if (!console) std::_Exit(2);
-    console->SetCursor(3, 3);
-    console->WriteText("Show Map");
-    console->PollKey();
+    auto console = OpenInChild();
     pty_.Type(kTypeAhead);  // typed before Ctrl-Z and not read
     raise(SIGTSTP);
     for (int i = 0; i < 4; ++i) console->PollKey();
@@ -779,13 +786,7 @@ TEST_F(TerminalTest, CtrlZ_WhereNoStopIsAllowed_TakesTheTerminalAgainAtOnce) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     setsid();  // its own process session: no process of the group has a parent outside it
-    std::string error;
-    auto console = OpenTerminal(
-        {.input = pty_.Slave(), .output = pty_.Slave(), .idleWaitMs = kShortWait}, error);
-    if (!console) std::_Exit(2);
-    console->SetCursor(3, 3);
-    console->WriteText("Show Map");
-    console->PollKey();
+    auto console = OpenInChild();
     raise(SIGTSTP);
     console->PollKey();
     std::_Exit(0);
